@@ -1,0 +1,53 @@
+// Test main shared by every GoogleTest program: before any test runs, the process gets a
+// private home for its configuration, runtime files and temporary files, Flickr pointed at
+// a closed loopback port, and the browser/open commands pointed at a recorder. No test can
+// touch the user's files or reach the internet this way.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace quorvelle::test {
+void setPrivateRoot(const std::filesystem::path& root);
+}
+
+int main(int argc, char** argv) {
+  std::string base = std::filesystem::temp_directory_path().string() + "/quorvelle-test-XXXXXX";
+  if (!mkdtemp(base.data())) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const std::filesystem::path root = base;
+  quorvelle::test::setPrivateRoot(root);
+  for (const char* sub : {"config", "runtime", "tmp", "data", "cache"})
+    std::filesystem::create_directories(root / sub);
+  std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all);
+
+  setenv("HOME", root.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+  setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  // Port 9 (discard) on loopback: nothing listens, so a stray call fails at once.
+  setenv("QUORVELLE_FLICKR_BASE_URL", "http://127.0.0.1:9", 1);
+  setenv("BROWSER", QUORVELLE_RECORDER, 1);
+  setenv("QUORVELLE_OPEN_COMMAND", QUORVELLE_RECORDER, 1);
+  setenv("QUORVELLE_RECORDER_LOG", quorvelle::test::recorderLog().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+
+  ::testing::InitGoogleTest(&argc, argv);
+  const int rc = RUN_ALL_TESTS();
+  if (!getenv("QUORVELLE_KEEP_TEST_FILES")) {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  return rc;
+}

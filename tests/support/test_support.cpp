@@ -1,0 +1,30 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace quorvelle::test {
+
+namespace {
+std::filesystem::path g_root;
+}
+
+void setPrivateRoot(const std::filesystem::path& root) { g_root = root; }
+
+const std::filesystem::path& privateRoot() { return g_root; }
+
+std::filesystem::path makeTempDir(const std::string& prefix) {
+  static std::atomic<int> counter{0};
+  for (;;) {
+    auto dir = g_root / "tmp" / (prefix + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (std::filesystem::create_directories(dir, ec)) return dir;
+  }
+}
+
+std::filesystem::path binaryDir() { return QUORVELLE_BINARY_DIR; }
+std::filesystem::path sourceDir() { return QUORVELLE_SOURCE_DIR; }
+std::filesystem::path recorderLog() { return g_root / "recorder.log"; }
+
+}  // namespace quorvelle::test
