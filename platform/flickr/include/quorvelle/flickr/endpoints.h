@@ -1,0 +1,30 @@
+// Where the client sends its traffic. By default Flickr's own HTTPS addresses; the
+// environment variable QUORVELLE_FLICKR_BASE_URL (for example http://127.0.0.1:8123)
+// moves all of them at once to another service laid out the same way.
+#pragma once
+
+#include <QUrl>
+
+#include "quorvelle/flickr/export.h"
+
+namespace quorvelle::flickr {
+
+struct QUORVELLE_FLICKR_EXPORT Endpoints {
+  QUrl rest;        // method calls
+  QUrl upload;      // photo uploads
+  QUrl auth;        // the page where the user grants access
+  QUrl photoPages;  // base of photo pages: <photoPages><nsid>/<photo id>/
+
+  // Flickr's real service.
+  static Endpoints flickr();
+  // A service at base: <base>/services/rest/, <base>/services/upload/,
+  // <base>/services/auth/ and <base>/photos/. An unusable base (no http or https scheme,
+  // no host) gives endpoints that are not valid, never the real service.
+  static Endpoints fromBase(const QUrl& base);
+  // fromBase(QUORVELLE_FLICKR_BASE_URL) when that is set, else flickr().
+  static Endpoints fromEnvironment();
+
+  bool isValid() const;
+};
+
+}  // namespace quorvelle::flickr

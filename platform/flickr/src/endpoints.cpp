@@ -1,0 +1,51 @@
+#include "quorvelle/flickr/endpoints.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quorvelle::flickr {
+
+namespace {
+
+bool usable(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() &&
+         (url.scheme() == u"https" || url.scheme() == u"http");
+}
+
+QUrl below(const QUrl& base, const QString& relative) {
+  QUrl url = base;
+  QString path = base.path();
+  if (!path.endsWith(u'/')) path += u'/';
+  url.setPath(path + relative);
+  url.setQuery(QString());
+  url.setFragment(QString());
+  return url;
+}
+
+}  // namespace
+
+Endpoints Endpoints::flickr() {
+  return {QUrl(QStringLiteral("https://api.flickr.com/services/rest/")),
+          QUrl(QStringLiteral("https://up.flickr.com/services/upload/")),
+          QUrl(QStringLiteral("https://www.flickr.com/services/auth/")),
+          QUrl(QStringLiteral("https://www.flickr.com/photos/"))};
+}
+
+Endpoints Endpoints::fromBase(const QUrl& base) {
+  if (!usable(base)) return {};
+  return {below(base, QStringLiteral("services/rest/")),
+          below(base, QStringLiteral("services/upload/")),
+          below(base, QStringLiteral("services/auth/")), below(base, QStringLiteral("photos/"))};
+}
+
+Endpoints Endpoints::fromEnvironment() {
+  const QByteArray base = qgetenv("QUORVELLE_FLICKR_BASE_URL");
+  if (base.isEmpty()) return flickr();
+  return fromBase(QUrl(QString::fromUtf8(base).trimmed(), QUrl::StrictMode));
+}
+
+bool Endpoints::isValid() const {
+  return usable(rest) && usable(upload) && usable(auth) && usable(photoPages);
+}
+
+}  // namespace quorvelle::flickr

@@ -1,0 +1,76 @@
+#include "exchange.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+
+namespace quorvelle::flickr::internal {
+
+Exchange::Exchange(QNetworkAccessManager& network, std::chrono::milliseconds stall,
+                   std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent)
+    : QObject(parent),
+      network_(network),
+      stall_(stall),
+      answerWait_(answerWait),
+      handlers_(std::move(handlers)) {
+  watchdog_.setSingleShot(true);
+  connect(&watchdog_, &QTimer::timeout, this, [this] {
+    if (!reply_) return;
+    timedOut_ = true;
+    reply_->abort();  // finishes the reply; onFinished reports the stall
+  });
+}
+
+Exchange::~Exchange() { abort(); }
+
+void Exchange::post(const QNetworkRequest& request, const QByteArray& body) {
+  watch(network_.post(request, body));
+}
+
+void Exchange::post(const QNetworkRequest& request, QHttpMultiPart* multipart) {
+  QNetworkReply* reply = network_.post(request, multipart);
+  multipart->setParent(reply);
+  watch(reply);
+}
+
+void Exchange::watch(QNetworkReply* reply) {
+  reply_ = reply;
+  timedOut_ = false;
+  watchdog_.start(stall_);
+  connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+    const bool bodySent = total > 0 && sent >= total;
+    watchdog_.start(bodySent ? answerWait_ : stall_);
+    if (handlers_.uploadProgress) handlers_.uploadProgress(sent, total);
+  });
+  connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    watchdog_.start(stall_);
+    if (handlers_.downloadProgress) handlers_.downloadProgress(received, total);
+  });
+  connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+}
+
+void Exchange::onFinished() {
+  watchdog_.stop();
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  if (!reply) return;
+  reply->disconnect(this);
+  const ReplyOutcome outcome = outcomeOf(*reply, timedOut_);
+  reply->deleteLater();
+  // The handler may abandon this exchange (and schedule its deletion); touch nothing after.
+  if (handlers_.done) {
+    auto done = handlers_.done;
+    done(outcome);
+  }
+}
+
+void Exchange::abort() {
+  watchdog_.stop();
+  QNetworkReply* reply = reply_;
+  reply_ = nullptr;
+  if (!reply) return;
+  reply->disconnect(this);
+  reply->abort();
+  reply->deleteLater();
+}
+
+}  // namespace quorvelle::flickr::internal

@@ -1,0 +1,53 @@
+// One HTTP POST and its answer, with a stall watchdog. It owns its reply; abort() ends it
+// without any report, so a superseded or cancelled request can never report late.
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+#include "reply_outcome.h"
+
+class QHttpMultiPart;
+
+namespace quorvelle::flickr::internal {
+
+class Exchange final : public QObject {
+ public:
+  struct Handlers {
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
+    std::function<void(qint64 received, qint64 total)> downloadProgress;
+    std::function<void(const ReplyOutcome&)> done;  // exactly once unless aborted
+  };
+
+  // stall: longest time without any byte moving; answerWait: the same once the request's
+  // body has gone out completely (the service may think before it answers).
+  Exchange(QNetworkAccessManager& network, std::chrono::milliseconds stall,
+           std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent);
+  ~Exchange() override;
+
+  void post(const QNetworkRequest& request, const QByteArray& body);
+  // Takes ownership of multipart.
+  void post(const QNetworkRequest& request, QHttpMultiPart* multipart);
+  void abort();
+
+ private:
+  void watch(QNetworkReply* reply);
+  void onFinished();
+
+  QNetworkAccessManager& network_;
+  std::chrono::milliseconds stall_;
+  std::chrono::milliseconds answerWait_;
+  Handlers handlers_;
+  QPointer<QNetworkReply> reply_;
+  QTimer watchdog_;
+  bool timedOut_ = false;
+};
+
+}  // namespace quorvelle::flickr::internal

@@ -1,0 +1,90 @@
+#include "reply_outcome.h"
+
+#include <QVariant>
+
+#include "quorvelle/flickr/error_codes.h"
+
+namespace quorvelle::flickr::internal {
+
+namespace {
+
+// Qt's own error strings name the URL, which may carry an address a user should not see
+// in an error message; these texts say only what happened.
+Failure networkFailure(QNetworkReply::NetworkError error) {
+  using E = QNetworkReply;
+  switch (error) {
+    case E::ConnectionRefusedError:
+      return {errc::network, QStringLiteral("the service refused the connection")};
+    case E::RemoteHostClosedError:
+      return {errc::network, QStringLiteral("the service closed the connection early")};
+    case E::HostNotFoundError:
+      return {errc::network, QStringLiteral("the service's host name is unknown")};
+    case E::TimeoutError:
+      return {errc::timeout, QStringLiteral("the connection timed out")};
+    case E::SslHandshakeFailedError:
+      return {errc::tls, QStringLiteral("the secure connection could not be established")};
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+      return {errc::network, QStringLiteral("the network is not available")};
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError:
+    case E::ProxyTimeoutError:
+    case E::ProxyAuthenticationRequiredError:
+      return {errc::network, QStringLiteral("the proxy could not be used")};
+    case E::ProtocolUnknownError:
+    case E::ProtocolInvalidOperationError:
+    case E::ProtocolFailure:
+      return {errc::network, QStringLiteral("the service's answer broke the protocol")};
+    default:
+      return {errc::network,
+              QStringLiteral("network failure (code %1)").arg(static_cast<int>(error))};
+  }
+}
+
+}  // namespace
+
+ReplyOutcome outcomeOf(QNetworkReply& reply, bool timedOut) {
+  ReplyOutcome outcome;
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  outcome.httpStatus = status.isValid() ? status.toInt() : 0;
+
+  if (timedOut) {
+    outcome.failure = {errc::timeout, QStringLiteral("the transfer stalled")};
+    return outcome;
+  }
+  if (outcome.httpStatus != 0 && (outcome.httpStatus < 200 || outcome.httpStatus > 299)) {
+    const QString reason =
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(80);
+    outcome.failure = {errc::httpStatus,
+                       reason.isEmpty()
+                           ? QStringLiteral("the service answered HTTP %1").arg(outcome.httpStatus)
+                           : QStringLiteral("the service answered HTTP %1 (%2)")
+                                 .arg(outcome.httpStatus)
+                                 .arg(reason)};
+    return outcome;
+  }
+  if (reply.error() != QNetworkReply::NoError) {
+    outcome.failure = networkFailure(reply.error());
+    return outcome;
+  }
+  outcome.ok = true;
+  outcome.body = reply.readAll();
+  return outcome;
+}
+
+bool isTransient(const Failure& failure, int httpStatus) {
+  switch (failure.code) {
+    case errc::network:
+    case errc::timeout:
+      return true;
+    case errc::httpStatus:
+      return httpStatus >= 500 && httpStatus <= 599;
+    case 105:  // service currently unavailable
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace quorvelle::flickr::internal
