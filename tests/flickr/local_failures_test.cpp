@@ -1,0 +1,178 @@
+// Failures that need no service: a closed port, a peer that does not speak TLS, calls
+// refused before sending, and uploads that cannot start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "flickr_test_support.h"
+#include "quorvelle/flickr/arguments.h"
+#include "quorvelle/flickr/error_codes.h"
+#include "test_support.h"
+
+using namespace quorvelle::flickr;
+using namespace quorvelle::flickr::test;
+
+namespace {
+
+constexpr auto kToken = "72157-SECRET-TOKEN";
+
+std::unique_ptr<Context> closedPortContext() {
+  ensureApplication();
+  auto context = std::make_unique<Context>(kApiKey, kSecret);  // the closed port from the test main
+  context->setToken(QString::fromUtf8(kToken));
+  TransferOptions options;
+  options.retry.initialDelay = std::chrono::milliseconds(5);
+  options.retry.maxDelay = std::chrono::milliseconds(20);
+  options.stallTimeout = std::chrono::milliseconds(10000);
+  context->setTransferOptions(options);
+  return context;
+}
+
+void expectNothingSecretIn(const QString& detail) {
+  EXPECT_FALSE(detail.contains(u"127.0.0.1")) << detail.toStdString();
+  EXPECT_FALSE(detail.contains(u"services")) << detail.toStdString();
+  EXPECT_FALSE(detail.contains(QString::fromUtf8(kToken))) << detail.toStdString();
+  EXPECT_FALSE(detail.contains(kSecret)) << detail.toStdString();
+}
+
+}  // namespace
+
+TEST(FlickrLocalFailures, ClosedPortGivesOneNetworkFailureForReadsAndWrites) {
+  auto context = closedPortContext();
+  for (const char* method : {"flickr.people.getUploadStatus", "flickr.photosets.create"}) {
+    SCOPED_TRACE(method);
+    Call call(context.get());
+    CallReports reports(call);
+    call.setUserInfo(QStringLiteral("tag"));
+    call.start(QString::fromUtf8(method), {QStringLiteral("auth"), nullMarker()});
+    ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }));
+    settle();
+    ASSERT_EQ(reports.count(), 1);
+    ASSERT_EQ(reports.failures.size(), 1);
+    EXPECT_EQ(reports.failures[0].code, errc::network);
+    EXPECT_EQ(reports.userInfoAtReport[0], QVariant(QStringLiteral("tag")));
+    expectNothingSecretIn(reports.failures[0].detail);
+    EXPECT_FALSE(call.isRunning());
+  }
+}
+
+TEST(FlickrLocalFailures, PeerThatDoesNotSpeakTlsGivesTlsFailure) {
+  ensureApplication();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      socket->write(QByteArray(512, 'Z') + "\r\n\r\nnot a handshake\r\n");
+      socket->flush();
+    }
+  });
+  QUrl base(QStringLiteral("https://127.0.0.1"));
+  base.setPort(server.serverPort());
+  Context context(kApiKey, kSecret, Endpoints::fromBase(base));
+  context.setToken(QString::fromUtf8(kToken));
+
+  Call call(&context);
+  CallReports reports(call);
+  call.start(QStringLiteral("flickr.auth.getToken"), {QStringLiteral("frob"), QStringLiteral("1-2")});
+  ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }));
+  settle();
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.count(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::tls);
+  expectNothingSecretIn(reports.failures[0].detail);
+}
+
+TEST(FlickrLocalFailures, AbsentValueFailsBeforeSendingAndNeverInsideStart) {
+  auto context = closedPortContext();
+  Call call(context.get());
+  CallReports reports(call);
+  // A missing nsid: had anything been sent, the closed port would give a network failure.
+  call.start(QStringLiteral("flickr.photosets.getList"),
+             {QStringLiteral("auth"), nullMarker(), QStringLiteral("user_id"), QVariant()});
+  EXPECT_EQ(reports.count(), 0) << "reported from inside start()";
+  EXPECT_TRUE(call.isRunning());
+  ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }));
+  settle();
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.count(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::invalidArgument);
+  EXPECT_TRUE(reports.failures[0].detail.contains(u"user_id"));
+}
+
+TEST(FlickrLocalFailures, CancelReportsOnlyWhenSomethingRuns) {
+  auto context = closedPortContext();
+  Call call(context.get());
+  CallReports reports(call);
+  call.cancel();
+  settle();
+  EXPECT_EQ(reports.count(), 0);
+
+  // The refused call is cancelled before its report: the cancel is its one report.
+  call.start(QStringLiteral("flickr.auth.getFrob"));
+  call.cancel();
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::cancelled);
+  call.cancel();
+  settle(300);
+  EXPECT_EQ(reports.count(), 1);
+
+  Uploader uploader(context.get());
+  UploadReports uploads(uploader);
+  uploader.cancel();
+  settle();
+  EXPECT_EQ(uploads.ends(), 0);
+  EXPECT_TRUE(uploads.progress.isEmpty());
+}
+
+TEST(FlickrLocalFailures, UploadDoesNotStartForWhatItCannotSend) {
+  auto context = closedPortContext();
+  const auto dir = quorvelle::test::makeTempDir("upload");
+  const QString photo = QString::fromStdString((dir / "photo.jpg").string());
+  {
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xd8\xff\xe0 not much of a jpeg");
+  }
+  const QString locked = QString::fromStdString((dir / "locked.jpg").string());
+  QFile::copy(photo, locked);
+  ::chmod(locked.toLocal8Bit().constData(), 0);
+
+  struct Row {
+    const char* name;
+    QString path;
+    QVariantMap info;
+    bool skip;
+  } rows[] = {
+      {"missing file", photo + u".gone", {}, false},
+      {"folder", QString::fromStdString(dir.string()), {}, false},
+      {"unreadable file", locked, {}, geteuid() == 0},  // root reads anything
+      {"reserved argument", photo, {{QStringLiteral("auth_token"), QStringLiteral("x")}}, false},
+      {"absent value", photo, {{QStringLiteral("title"), QVariant()}}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.skip) continue;
+    Uploader uploader(context.get());
+    UploadReports reports(uploader);
+    EXPECT_FALSE(uploader.start(row.path, row.info));
+    EXPECT_FALSE(uploader.isRunning());
+    settle(50);
+    EXPECT_EQ(reports.ends(), 0);
+  }
+
+  // The readable file does start, and the closed port ends it with one failure.
+  Uploader uploader(context.get());
+  UploadReports reports(uploader);
+  ASSERT_TRUE(uploader.start(photo, {{QStringLiteral("title"), QStringLiteral("x")}}));
+  EXPECT_FALSE(uploader.start(photo, {})) << "a second upload while one runs";
+  ASSERT_TRUE(waitUntil([&] { return reports.ends() > 0; }));
+  settle();
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.ends(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::network);
+  expectNothingSecretIn(reports.failures[0].detail);
+}
