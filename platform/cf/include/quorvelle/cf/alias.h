@@ -12,13 +12,16 @@
 //        4     2  version = 1
 //        6     2  flags: bit 0 = identity present; every other bit must be 0
 //        8     4  total record length in bytes, this header included
-//       12     4  CRC-32 (IEEE 802.3, as in zlib) of every byte from offset 16 to the end
+//       12     4  CRC-32 (IEEE 802.3, as in zlib) of the whole record, computed with
+//                 these four bytes set to 0
 //       16     8  device of the target (0 when no identity)
 //       24     8  inode of the target (0 when no identity)
-//       32     4  folder length F in bytes
-//       36     4  name length N in bytes
-//       40     F  folder: absolute POSIX path, UTF-8, no NUL, no trailing slash except "/"
-//     40+F     N  name: one path component, UTF-8, 1..255 bytes, no "/" or NUL, not "." or ".."
+//       32     8  modification time of the target, nanoseconds since 1970 (signed; 0 when
+//                 no identity)
+//       40     4  folder length F in bytes
+//       44     4  name length N in bytes
+//       48     F  folder: absolute POSIX path, UTF-8, no NUL, no trailing slash except "/"
+//     48+F     N  name: one path component, UTF-8, 1..255 bytes, no "/" or NUL, not "." or ".."
 //
 // A reader refuses, with aliasCorruptErr, any record whose magic, length, checksum, flags
 // or strings do not match the above, and with aliasVersionErr any other version; it never
@@ -32,8 +35,10 @@
 // even when its identity differs from the recorded one (a program that saves by writing a
 // new file and renaming it over the old one changes the inode; the user still means that
 // file) — `identityChanged` tells the caller. If nothing is there and the record has an
-// identity, the folder is searched for the same device + inode, so a file renamed within
-// its folder is still found (`moved`). Otherwise the file is gone: fnfErr.
+// identity, the folder is searched for an entry with the same device, inode and
+// modification time, so a file renamed within its folder is still found (`moved`); the
+// time guards against an unrelated new file that was given the inode of a deleted one.
+// Otherwise the file is gone: fnfErr.
 #pragma once
 
 #include <cstddef>
@@ -48,13 +53,19 @@
 namespace quorvelle::cf {
 
 inline constexpr std::uint16_t kAliasRecordVersion = 1;
-inline constexpr std::size_t kAliasHeaderSize = 40;
+inline constexpr std::size_t kAliasHeaderSize = 48;
 inline constexpr std::size_t kAliasMaxNameBytes = 255;
 inline constexpr std::size_t kAliasMaxFolderBytes = 4096;
 
+// Which file a record meant. Two identities name the same file when device and inode
+// agree; the modification time only confirms a file found under another name.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::int64_t modifiedNs = 0;
+  bool sameFileAs(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
