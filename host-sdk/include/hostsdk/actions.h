@@ -52,6 +52,17 @@ extern "C" {
 #define HOST_KEY_HEIGHT HOST_FOURCC('H', 'g', 'h', 't')       /* 'UntF' pixels */
 #define HOST_KEY_RESOLUTION HOST_FOURCC('R', 's', 'l', 't')   /* 'UntF' density */
 #define HOST_KEY_MODE HOST_FOURCC('M', 'd', ' ', ' ')         /* 'enum' colour mode */
+/* Values of HOST_KEY_MODE (enumeration type 'ClrS'). */
+#define HOST_ENUM_COLOUR_SPACE HOST_FOURCC('C', 'l', 'r', 'S')
+#define HOST_MODE_BITMAP HOST_FOURCC('B', 't', 'm', 'p')
+#define HOST_MODE_GREYSCALE HOST_FOURCC('G', 'r', 'y', 's')
+#define HOST_MODE_INDEXED HOST_FOURCC('I', 'n', 'd', 'C')
+#define HOST_MODE_RGB HOST_FOURCC('R', 'G', 'B', 'C')
+#define HOST_MODE_CMYK HOST_FOURCC('C', 'M', 'Y', 'K')
+#define HOST_MODE_LAB HOST_FOURCC('L', 'b', 'C', 'l')
+#define HOST_MODE_MULTICHANNEL HOST_FOURCC('M', 'l', 't', 'C')
+/* Number of open documents, a 'long' of the application ('capp', ordinal target). */
+#define HOST_KEY_DOCUMENT_COUNT HOST_FOURCC('N', 'm', 'b', 'D')
 #define HOST_UNIT_PIXELS HOST_FOURCC('#', 'P', 'x', 'l')
 #define HOST_UNIT_DENSITY HOST_FOURCC('#', 'R', 's', 'l')
 

@@ -2,7 +2,11 @@
 // (file, title, colour mode, bit depth, resolution, profile), and the store that owns them.
 #pragma once
 
+// Qt's `signals` keyword macro breaks GLib's headers under libvips when Qt came first.
+#pragma push_macro("signals")
+#undef signals
 #include <vips/vips8>
+#pragma pop_macro("signals")
 
 #include <cstdint>
 #include <filesystem>

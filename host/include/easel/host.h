@@ -97,7 +97,7 @@ struct CallRecord {
 class Host {
  public:
   explicit Host(HostOptions options);
-  // Shuts down (if not done) and reports leaks on standard error when any.
+  // Shuts down when that was not done yet, then reports leaks on standard error when any.
   ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -150,6 +150,8 @@ class Host {
   struct Impl;
 
  private:
+  friend Impl* hostImpl();
+  Outcome<Plugin*> loadPluginQuietly(const std::filesystem::path& location);
   std::unique_ptr<Impl> d;
 };
 

@@ -52,10 +52,9 @@ class Menu {
   const std::string& title() const { return title_; }
   void setTitle(std::string title) { title_ = std::move(title); }
   int refCount() const { return refs_; }
-  // 1-based like the menu-bar suite; 0 when out of range.
   int itemCount() const { return static_cast<int>(items_.size()); }
   const std::vector<MenuItem>& items() const { return items_; }
-  MenuItem* item(int index);
+  MenuItem* item(int index);  // 1-based; null when out of range
   // Handlers in calling order (last installed first).
   const std::vector<MenuHandler>& handlers() const { return handlers_; }
 
@@ -109,13 +108,12 @@ class MenuBar {
   // HOST_ERR_MENU_ITEM_NOT_FOUND when no item has the command.
   int32_t dispatchCommand(uint32_t commandId);
 
-  // Command records ('hcmd'): 14 bytes, big-end-first fields at fixed places:
-  // attributes u32 @0, command id u32 @4, menu id u32 @8, item index u16 @12.
+  // What runs when no handler of a chain handled the event (the host's own commands).
+  void setDefaultHandler(std::function<int32_t(Menu&, MenuEvent&)> handler);
+
+  // A command record ('hcmd'): the 14-byte HostCommandRecord of hostsdk/menubar.h.
   static std::vector<unsigned char> encodeCommandRecord(uint32_t attributes, uint32_t commandId,
                                                         uint32_t menuId, uint16_t itemIndex);
-  // Menus alive that were made through create() (excluding the host's own ones) and the
-  // references handed out beyond what the model holds itself: for the leak report.
-  std::vector<std::string> outstandingReferences() const;
 
  private:
   struct Impl;

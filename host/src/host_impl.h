@@ -1,0 +1,135 @@
+// Host internals shared by the suite implementations: the plug-ins, the objects handed out
+// (for validation and the leak report), suite acquisitions, notifiers, the call depth.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "easel/host.h"
+#include "hostsdk/hostsdk.h"
+#include "values.h"
+
+namespace easel {
+
+class PluginRecord : public Plugin {
+ public:
+  const std::string& name() const override { return name_; }
+  const std::filesystem::path& location() const override { return location_; }
+  const std::filesystem::path& library() const override { return library_; }
+  int32_t startupResult() const override { return startupResult_; }
+  bool isShutDown() const override { return shutDown_; }
+
+  std::string name_;
+  std::filesystem::path location_;
+  std::filesystem::path library_;
+  int32_t startupResult_ = 0;
+  bool shutDown_ = false;
+  void* dl = nullptr;
+  HostPluginEntryProc entry = nullptr;
+  void* globals = nullptr;  // word 2 of the message, kept between calls
+};
+
+struct Tracked {
+  ObjectKind kind;
+  std::string owner;    // plug-in that was running when it was handed out ("" = the host)
+  std::string context;  // what handed it out
+};
+
+struct Notifier {
+  PluginRecord* plugin = nullptr;
+  HostEventID event = 0;
+  HostNotifierProc proc = nullptr;
+  void* data = nullptr;
+};
+
+struct Host::Impl {
+  HostOptions options;
+  DocumentStore documents;
+  std::unique_ptr<MenuBar> menuBar;
+  std::vector<std::unique_ptr<PluginRecord>> plugins;
+  std::vector<CallRecord> callLog;
+  std::vector<std::string> problems;
+  bool shutDown = false;
+
+  // Objects handed out, by address.
+  std::unordered_map<const void*, Tracked> live;
+  // Suite name -> acquisitions minus releases; over-releases are kept apart so they show.
+  std::map<std::string, int> suiteBalance;
+  std::map<std::string, int> suiteOverReleases;
+  std::vector<Notifier> notifiers;
+  int menuReferencesHandedOut = 0;
+  // Handler installations covering several event types: first id -> every id.
+  std::map<uint64_t, std::vector<uint64_t>> handlerGroups;
+
+  // Plug-ins whose code is running, innermost last.
+  std::vector<PluginRecord*> running;
+  std::deque<std::function<void()>> deferred;
+
+  std::string currentOwner() const { return running.empty() ? std::string() : running.back()->name_; }
+  PluginRecord* recordFor(HostPluginRef ref);
+
+  template <typename T>
+  T* track(T* object, ObjectKind kind, std::string context) {
+    live[object] = Tracked{kind, currentOwner(), std::move(context)};
+    return object;
+  }
+  bool isLive(const void* object, ObjectKind kind) const {
+    auto it = live.find(object);
+    return it != live.end() && it->second.kind == kind;
+  }
+  void untrack(const void* object) { live.erase(object); }
+
+  // Wraps a call into plug-in code: keeps the depth, then runs deferred work once the
+  // outermost call has returned.
+  template <typename F>
+  auto intoPlugin(PluginRecord* plugin, F&& f) {
+    running.push_back(plugin);
+    struct Leave {
+      Impl* impl;
+      ~Leave() {
+        impl->running.pop_back();
+        if (impl->running.empty()) impl->drainDeferred();
+      }
+    } leave{this};
+    return f();
+  }
+  void drainDeferred();
+};
+
+// The one Host alive (the suites are plain C functions).
+Host::Impl* hostImpl();
+
+// Descriptor/list/reference objects made by the host itself.
+HostDescriptor newDescriptor(Host::Impl& host, DescriptorData data, const char* context);
+HostReference newReference(Host::Impl& host, ReferenceData data, const char* context);
+HostList newList(Host::Impl& host, ListData data, const char* context);
+HostHandle newHandle(Host::Impl& host, std::vector<char> bytes, const char* context);
+
+// The suites' function tables (static storage: valid for the life of the process).
+const HostBasicSuite* basicSuite();
+const HostDescriptorSuite* descriptorSuite();
+const HostListSuite* listSuite();
+const HostReferenceSuite* referenceSuite();
+const HostControlSuite* controlSuite();
+const HostHandleSuite* handleSuite();
+const HostPropertySuite* propertySuite();
+const HostUIHooksSuite* uiHooksSuite();
+const HostMenuBarSuite* menuBarSuite();
+
+// Reads what a reference names (the control suite's get).
+HostErr getByReference(Host::Impl& host, const ReferenceData& reference, DescriptorData& out);
+// Plays an event (the control suite's play).
+HostErr playEvent(Host::Impl& host, HostEventID event, const DescriptorData* arguments,
+                  int32_t dialogOptions, DescriptorData& result);
+// The host's scripting view of a document (every key a get can answer).
+DescriptorData describeDocument(const Document& document);
+
+// The host's version, packed as the 'vers' property answers it.
+inline constexpr int32_t kHostVersionMajor = 10, kHostVersionMinor = 0, kHostVersionFix = 1;
+
+}  // namespace easel
