@@ -1,0 +1,70 @@
+// The upload window's progress sheet: one line of status, an activity indicator and one
+// button. Made in code and wired by object name to the window description's progress
+// panel. Its button tells the delegate; Escape does nothing on it.
+#pragma once
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "quorvelle/appkit/activity_indicator.h"
+#include "quorvelle/appkit/nib.h"
+#include "quorvelle/appkit/status.h"
+
+namespace com::Mirrowdale::Quorvelle {
+
+class ProgressController;
+
+class ProgressControllerDelegate {
+ public:
+  virtual ~ProgressControllerDelegate() = default;
+  // The user pressed the sheet's button (whatever its title); the sheet is already gone.
+  virtual void progressControllerDidStop(ProgressController& controller) = 0;
+};
+
+class ProgressController : public QObject {
+  Q_OBJECT
+ public:
+  // Object names of the outlets in the window description.
+  static constexpr const char* kProgressWindow = "_progressWindow";
+  static constexpr const char* kProgressIndicator = "_progressIndicator";
+  static constexpr const char* kStatusField = "_statusField";
+  static constexpr const char* kStopButton = "_stopButton";
+
+  explicit ProgressController(QObject* parent = nullptr);
+
+  // Finds the four outlets by object name and wires the button. NotFound naming what is
+  // missing (or of the wrong class); nothing is wired then.
+  quorvelle::appkit::Status connectOutlets(const quorvelle::appkit::Nib& nib);
+  // Not owned; null means no one is told.
+  void setDelegate(ProgressControllerDelegate* delegate) { _delegate = delegate; }
+  void setParentWindow(QWidget* window) { _parentWindow = window; }
+
+  void awakeFromNib();
+  void willStart();
+  void displayMessage(const QString& text);
+  void displayErrorMessage(const QString& text);
+  void showProgressWindow();
+  void closeWindow();
+  // Ends the sheet; tells the delegate only when there is a sender (the button).
+  void stop(QObject* sender);
+
+  bool isWindowVisible() const { return _isWindowVisible; }
+  QWidget* progressWindow() const { return _progressWindow; }
+
+ private:
+  void progressSheetDidEnd();
+
+  ProgressControllerDelegate* _delegate = nullptr;
+  QPointer<quorvelle::appkit::ActivityIndicator> _progressIndicator;
+  QPointer<QWidget> _progressWindow;
+  QPointer<QLabel> _statusField;
+  QPointer<QWidget> _parentWindow;
+  QPointer<QAbstractButton> _stopButton;
+  bool _isWindowVisible = false;
+};
+
+}  // namespace com::Mirrowdale::Quorvelle
