@@ -1,0 +1,110 @@
+#include <sstream>
+
+#include "errors.h"
+#include "methods.h"
+
+namespace sandbox {
+
+namespace {
+std::vector<std::string> splitTags(const std::string& tags) {
+  std::vector<std::string> out;
+  std::istringstream in(tags);
+  std::string t;
+  while (in >> t) out.push_back(t);
+  return out;
+}
+
+// Flickr's tag form: lower case, letters and digits only.
+std::string cleanTag(const std::string& raw) {
+  std::string out;
+  for (unsigned char ch : raw) {
+    if (ch >= 0x80) out += static_cast<char>(ch);
+    else if (std::isalnum(ch)) out += static_cast<char>(std::tolower(ch));
+  }
+  return out;
+}
+}  // namespace
+
+Answer photosGetInfo(MethodCall& c) {
+  const auto id = parseId(findParam(c.params, "photo_id"));
+  const auto photo = id ? c.svc.repo.findPhoto(*id) : std::nullopt;
+  const bool mine = photo && c.caller.user && c.caller.user->nsid == photo->owner;
+  if (!photo || (!photo->isPublic && !mine)) return Answer::failure(1, "Photo not found");
+  const auto owner = c.svc.repo.findUserByNsid(photo->owner);
+
+  Element e("photo");
+  e.attr("id", std::to_string(photo->id))
+      .attr("secret", photo->secret)
+      .attr("server", "1")
+      .attr("farm", "1")
+      .attr("dateuploaded", std::to_string(photo->postedAt))
+      .attr("isfavorite", "0")
+      .attr("license", "0")
+      .attr("safety_level", std::to_string(photo->safetyLevel - 1))
+      .attr("rotation", "0")
+      .attr("originalformat", photo->format)
+      .attr("views", "0")
+      .attr("media", "photo");
+  e.add(Element("owner")
+            .attr("nsid", photo->owner)
+            .attr("username", owner ? owner->username : std::string())
+            .attr("realname", owner ? owner->fullname : std::string())
+            .attr("location", ""));
+  e.add(Element("title").setText(photo->title));
+  e.add(Element("description").setText(photo->description));
+  e.add(Element("visibility")
+            .attr("ispublic", std::to_string(photo->isPublic))
+            .attr("isfriend", std::to_string(photo->isFriend))
+            .attr("isfamily", std::to_string(photo->isFamily)));
+  e.add(Element("dates")
+            .attr("posted", std::to_string(photo->postedAt))
+            .attr("taken", "")
+            .attr("takengranularity", "0")
+            .attr("lastupdate", std::to_string(photo->postedAt)));
+  // The upload settings the photo was given, so a caller can check what arrived.
+  e.add(Element("upload")
+            .attr("safety_level", std::to_string(photo->safetyLevel))
+            .attr("content_type", std::to_string(photo->contentType))
+            .attr("hidden", std::to_string(photo->hidden))
+            .attr("size", std::to_string(photo->sizeBytes)));
+  Element tags("tags");
+  tags.listOf("tag");
+  int n = 0;
+  for (const auto& raw : splitTags(photo->tags)) {
+    tags.add(Element("tag")
+                 .attr("id", std::to_string(photo->id) + "-" + std::to_string(++n))
+                 .attr("author", photo->owner)
+                 .attr("raw", raw)
+                 .setText(cleanTag(raw)));
+  }
+  e.add(std::move(tags));
+  Element urls("urls");
+  urls.add(Element("url").attr("type", "photopage").setText(c.svc.photoPageUrl(photo->owner, photo->id)));
+  e.add(std::move(urls));
+  return Answer::success({std::move(e)});
+}
+
+Answer photosUploadCheckTickets(MethodCall& c) {
+  Element uploader("uploader");
+  uploader.listOf("ticket");
+  const std::string tickets = findParam(c.params, "tickets").value_or(std::string());
+  std::string item;
+  std::istringstream in(tickets);
+  while (std::getline(in, item, ',')) {
+    if (item.empty()) continue;
+    Element t("ticket");
+    t.attr("id", item);
+    const auto id = parseId(item);
+    const auto ticket = id ? c.svc.repo.findTicket(*id) : std::nullopt;
+    if (!ticket || (c.caller.user && ticket->owner != c.caller.user->nsid)) {
+      t.attr("invalid", "1");
+    } else {
+      t.attr("complete", std::to_string(ticket->complete));
+      if (ticket->complete == 1) t.attr("photoid", std::to_string(ticket->photoId));
+    }
+    uploader.add(std::move(t));
+  }
+  return Answer::success({std::move(uploader)});
+}
+
+}  // namespace sandbox

@@ -1,0 +1,29 @@
+// Command line of flickr-sandbox.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct Options {
+  int port = 0;                      // 0: a free port chosen by the system
+  std::string db = ":memory:";       // SQLite file; in memory by default
+  std::optional<std::string> seed;   // JSON seed file; the built-in seed otherwise
+  std::optional<std::string> store;  // folder for uploaded photos
+  std::vector<std::string> faults;   // fault rules as JSON objects
+  int workers = 8;
+  int readTimeoutSeconds = 10;
+  int64_t frobLifetimeSeconds = 3600;
+  size_t maxUploadBytes = (size_t{1} << 30) + (size_t{1} << 20);
+  size_t maxRestBytes = size_t{1} << 20;
+  bool help = false;
+};
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+}  // namespace sandbox
