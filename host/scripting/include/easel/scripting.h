@@ -32,6 +32,12 @@ class Endpoint {
   // A request that cannot run within this time (a plug-in call is in progress all along)
   // is answered with a timeout error.
   void setRequestTimeout(std::chrono::milliseconds timeout);
+  std::chrono::milliseconds requestTimeout() const;
+
+  // Requests waiting for a plug-in call to end.
+  int waitingRequests() const;
+  // Requests answered so far (carried out, refused or timed out).
+  int answeredRequests() const;
 
   struct Impl;
 
@@ -41,6 +47,9 @@ class Endpoint {
   std::unique_ptr<Impl> d;
 };
 
+// The environment variable EASEL_SCRIPT_TIMEOUT_MS, when set to a positive whole number,
+// replaces the default request timeout of a new endpoint.
+//
 // Starts the script endpoint for `appName` on the calling (main) thread's event loop:
 // a Unix-domain socket under $XDG_RUNTIME_DIR (else a private 0700 folder under /tmp).
 // A stale socket left by a crashed easel is replaced; one that another live easel
