@@ -121,11 +121,15 @@ class Parser {
   // ---- statements ----
   Block blockUntil(std::initializer_list<std::string_view> enders) {
     Block b;
+    if (++blockDepth_ > 100) fail("The script is nested too deeply.");
     skipLines();
     while (true) {
       if (at(Token::Kind::EndOfScript)) expected("\u201Cend\u201D");
       for (auto e : enders) {
-        if (e == "on error" ? isPhrase({"on", "error"}) : isWord(e)) return b;
+        if (e == "on error" ? isPhrase({"on", "error"}) : isWord(e)) {
+          --blockDepth_;
+          return b;
+        }
       }
       b.push_back(statement());
       endStatement();
@@ -328,7 +332,7 @@ class Parser {
   // ---- expressions ----
   ExprPtr expression(Flags f = Flags()) {
     ++depth_;
-    if (depth_ > 200) fail("The script is nested too deeply.");
+    if (depth_ > 600) fail("The script is nested too deeply.");
     auto e = orExpr(f);
     --depth_;
     return e;
@@ -361,6 +365,7 @@ class Parser {
     return l;
   }
   ExprPtr notExpr(Flags f) {
+    DepthGuard guard(*this);
     if (isWord("not")) {
       auto e = make(Expr::Kind::Unary, cur().pos);
       ++i_;
@@ -487,7 +492,7 @@ class Parser {
       e->name = cur().text;
       ++i_;
       ++depth_;
-      if (depth_ > 200) fail("The script is nested too deeply.");
+      if (depth_ > 600) fail("The script is nested too deeply.");
       e->children.push_back(unary(f));
       --depth_;
       return e;
@@ -673,7 +678,17 @@ class Parser {
     return e;
   }
 
+  // Counts nesting so that a pathological script is an error, not a stack overflow.
+  struct DepthGuard {
+    Parser& p;
+    explicit DepthGuard(Parser& parser) : p(parser) {
+      if (++p.depth_ > 600) p.fail("The script is nested too deeply.");
+    }
+    ~DepthGuard() { --p.depth_; }
+  };
+
   ExprPtr primary(Flags f) {
+    DepthGuard guard(*this);
     skipThe();
     const Token& t = cur();
     const Position pos = t.pos;
@@ -904,6 +919,7 @@ class Parser {
   int tellDepth_ = 0;
   int loopDepth_ = 0;
   int depth_ = 0;
+  int blockDepth_ = 0;
   std::vector<std::pair<std::string, Position>> applications_;
 };
 
