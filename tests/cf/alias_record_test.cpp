@@ -15,7 +15,8 @@ std::vector<std::uint8_t> sampleRecord() {
   AliasRecord record;
   record.folder = "/home/ana/Mes Photos";
   record.name = "Été.jpg";
-  record.identity = FileIdentity{0x0102030405060708ull, 0x1112131415161718ull, 1'700'000'000'123'456'789};
+  record.identity =
+      FileIdentity{0x0102030405060708ull, 0x1112131415161718ull, 1'700'000'000'123'456'789};
   Result<std::vector<std::uint8_t>> bytes = encodeAlias(record);
   EXPECT_TRUE(bytes) << bytes.message();
   return bytes.value();
@@ -42,7 +43,8 @@ void reseal(std::vector<std::uint8_t>& r) {
 
 TEST(CfAliasRecord, RoundTripKeepsEveryField) {
   const std::vector<std::uint8_t> bytes = sampleRecord();
-  ASSERT_EQ(bytes.size(), kAliasHeaderSize + std::strlen("/home/ana/Mes Photos") + std::strlen("Été.jpg"));
+  ASSERT_EQ(bytes.size(),
+            kAliasHeaderSize + std::strlen("/home/ana/Mes Photos") + std::strlen("Été.jpg"));
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "QVAL");
   Result<AliasRecord> decoded = decodeAlias(bytes);
   ASSERT_TRUE(decoded) << decoded.message();
@@ -59,7 +61,8 @@ TEST(CfAliasRecord, EveryTruncationIsRefused) {
   for (std::size_t size = 1; size < bytes.size(); ++size) {
     SCOPED_TRACE(size);
     // A copy of exactly `size` bytes, so a read past the end shows under the sanitizers.
-    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+    const std::vector<std::uint8_t> cut(bytes.begin(),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(size));
     EXPECT_EQ(decodeAlias(cut.data(), cut.size()).code(), err::aliasCorruptErr);
     EXPECT_EQ(resolveAlias(cut.data(), cut.size()).code(), err::aliasCorruptErr);
   }
@@ -97,11 +100,14 @@ TEST(CfAliasRecord, FieldsAreCheckedBeyondTheChecksum) {
          putLE32(r, 44, static_cast<std::uint32_t>(r.size() - kAliasHeaderSize + 1));
        },
        err::aliasCorruptErr},
-      {"relative folder", [](std::vector<std::uint8_t>& r) { r[kAliasHeaderSize] = 'h'; }, err::aliasCorruptErr},
-      {"slash in the name",
-       [](std::vector<std::uint8_t>& r) { r[r.size() - 4] = '/'; }, err::aliasCorruptErr},
-      {"invalid UTF-8 in the name", [](std::vector<std::uint8_t>& r) { r.back() = 0xFF; }, err::aliasCorruptErr},
-      {"NUL in the folder", [](std::vector<std::uint8_t>& r) { r[kAliasHeaderSize + 3] = 0; }, err::aliasCorruptErr},
+      {"relative folder", [](std::vector<std::uint8_t>& r) { r[kAliasHeaderSize] = 'h'; },
+       err::aliasCorruptErr},
+      {"slash in the name", [](std::vector<std::uint8_t>& r) { r[r.size() - 4] = '/'; },
+       err::aliasCorruptErr},
+      {"invalid UTF-8 in the name", [](std::vector<std::uint8_t>& r) { r.back() = 0xFF; },
+       err::aliasCorruptErr},
+      {"NUL in the folder", [](std::vector<std::uint8_t>& r) { r[kAliasHeaderSize + 3] = 0; },
+       err::aliasCorruptErr},
       {"version 2", [](std::vector<std::uint8_t>& r) { r[4] = 2; }, err::aliasVersionErr},
       {"version 0", [](std::vector<std::uint8_t>& r) { r[4] = 0; }, err::aliasVersionErr},
   };

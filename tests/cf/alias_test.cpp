@@ -21,8 +21,8 @@ struct AliasCase {
   const char* name;
   // Prepares the folder and returns the (folder, file name) the alias is made for.
   std::function<std::pair<std::string, std::string>(const fs::path& root)> prepare;
-  ErrorCode makeCode;   // what makeMinimalAlias answers
-  bool hasRecord;       // whether it still gives a record
+  ErrorCode makeCode;  // what makeMinimalAlias answers
+  bool hasRecord;      // whether it still gives a record
   // Changes the disk after the alias was made (may be empty).
   std::function<void(const fs::path& root)> afterwards;
   ErrorCode resolveCode;
@@ -42,14 +42,21 @@ const AliasCase kCases[] = {
      },
      err::noErr, true, nullptr, err::noErr, "photo.jpg"},
     {"NewFileStillMissing",
-     [](const fs::path& r) { return std::pair{str(r), std::string("out.jpg")}; }, err::fnfErr, true, nullptr,
-     err::fnfErr, ""},
+     [](const fs::path& r) {
+       return std::pair{str(r), std::string("out.jpg")};
+     },
+     err::fnfErr, true, nullptr, err::fnfErr, ""},
     {"NewFileWrittenLater",
-     [](const fs::path& r) { return std::pair{str(r), std::string("out.jpg")}; }, err::fnfErr, true,
-     [](const fs::path& r) { writeFile(r / "out.jpg", "written"); }, err::noErr, "out.jpg"},
+     [](const fs::path& r) {
+       return std::pair{str(r), std::string("out.jpg")};
+     },
+     err::fnfErr, true, [](const fs::path& r) { writeFile(r / "out.jpg", "written"); }, err::noErr,
+     "out.jpg"},
     {"MissingFolder",
-     [](const fs::path& r) { return std::pair{str(r / "nowhere"), std::string("out.jpg")}; }, err::dirNFErr, false,
-     nullptr, err::noErr, ""},
+     [](const fs::path& r) {
+       return std::pair{str(r / "nowhere"), std::string("out.jpg")};
+     },
+     err::dirNFErr, false, nullptr, err::noErr, ""},
     {"FolderIsAFile",
      [](const fs::path& r) {
        writeFile(r / "plain", "x");
@@ -73,8 +80,8 @@ const AliasCase kCases[] = {
        writeFile(r / "before.jpg", "x");
        return std::pair{str(r), std::string("before.jpg")};
      },
-     err::noErr, true, [](const fs::path& r) { fs::rename(r / "before.jpg", r / "after.jpg"); }, err::noErr,
-     "after.jpg", /*moved=*/true},
+     err::noErr, true, [](const fs::path& r) { fs::rename(r / "before.jpg", r / "after.jpg"); },
+     err::noErr, "after.jpg", /*moved=*/true},
     {"ReplacedByAnotherFile",
      [](const fs::path& r) {
        writeFile(r / "doc.png", "old");
@@ -208,7 +215,8 @@ TEST(CfAlias, NamesThatAreRefused) {
   const Row rows[] = {
       {"invalid UTF-8", std::string("caf\xE9.jpg")},
       {"truncated UTF-8 sequence", std::string("photo\xE2\x82")},
-      {"overlong slash", std::string("a\xC0\xAF" "b")},
+      {"overlong slash", std::string("a\xC0\xAF"
+                                     "b")},
       {"UTF-16 surrogate", std::string("\xED\xA0\x80.jpg")},
       {"empty", ""},
       {"dot", "."},
@@ -253,7 +261,8 @@ TEST(CfAlias, PathsAreTidiedAndMadeAbsolute) {
   EXPECT_EQ(makeMinimalAlias("", "a.jpg").code, err::paramErr);
   EXPECT_EQ(makeAlias(str(root / "missing.jpg")).code(), err::fnfErr);
   // A file directly in the root folder.
-  EXPECT_EQ(decodeAlias(makeMinimalAlias("/", "quorvelle-no-such-file").record)->path(), "/quorvelle-no-such-file");
+  EXPECT_EQ(decodeAlias(makeMinimalAlias("/", "quorvelle-no-such-file").record)->path(),
+            "/quorvelle-no-such-file");
 }
 
 }  // namespace

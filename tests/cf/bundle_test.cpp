@@ -31,9 +31,35 @@ PluginPackage makePluginPackage(const std::string& tag) {
   const fs::path root = quorvelle::test::makeTempDir("bundle");
   PluginPackage p;
   p.outer = layOutPackage(root, "Outer.plugin", "org.example.outer." + tag, fixtureModule(), "2.5");
-  p.inner = layOutPackage(p.outer / "Contents" / "Resources", "Inner.bundle", "org.example.inner." + tag,
-                          fixtureModule());
+  p.inner = layOutPackage(p.outer / "Contents" / "Resources", "Inner.bundle",
+                          "org.example.inner." + tag, fixtureModule());
   return p;
+}
+
+TEST(CfBundle, PackageOfALibraryByLayout) {
+  struct Row {
+    const char* library;
+    const char* package;  // nullptr: not inside a package
+  };
+  const Row rows[] = {
+      {"/opt/X.plugin/Contents/Linux/libX.so", "/opt/X.plugin"},
+      {"/opt/X.plugin/Contents/Resources/UI.bundle/Contents/Linux/libUI.so",
+       "/opt/X.plugin/Contents/Resources/UI.bundle"},
+      {"/opt/X.plugin/Contents/Linux/../Linux/libX.so", "/opt/X.plugin"},
+      {"/usr/lib/x86_64-linux-gnu/libc.so.6", nullptr},
+      {"/opt/X.plugin/Contents/Resources/libX.so", nullptr},
+      {"/opt/X.plugin/Linux/libX.so", nullptr},
+      {"/Contents/Linux/libX.so", nullptr},
+      {"/opt/X.plugin/Contents/Linux/", nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.library);
+    const std::optional<fs::path> package = Bundle::packageOfLibrary(row.library);
+    if (row.package)
+      EXPECT_EQ(package, fs::path(row.package));
+    else
+      EXPECT_EQ(package, std::nullopt);
+  }
 }
 
 TEST(CfBundle, InfoPlistIsRead) {
@@ -47,7 +73,8 @@ TEST(CfBundle, InfoPlistIsRead) {
   EXPECT_EQ(b.infoString("CFBundleVersion"), "2.5");
   EXPECT_EQ(b.infoString("NoSuchKey"), std::nullopt);
   EXPECT_EQ(b.infoError(), "");
-  EXPECT_EQ(b.executablePath(), fs::canonical(p.outer) / "Contents" / "Linux" / fixtureModule().filename());
+  EXPECT_EQ(b.executablePath(),
+            fs::canonical(p.outer) / "Contents" / "Linux" / fixtureModule().filename());
 }
 
 TEST(CfBundle, SameFolderGivesTheSameObject) {
@@ -222,14 +249,18 @@ TEST(CfBundle, CodeThatDoesNotLoad) {
   };
   const Row rows[] = {
       {"unresolved symbol",
-       [&] { return layOutPackage(root, "Unresolved.bundle", "org.example.unresolved", fixtureUnresolved()); },
+       [&] {
+         return layOutPackage(root, "Unresolved.bundle", "org.example.unresolved",
+                              fixtureUnresolved());
+       },
        "cfFixtureNowhere"},
       {"not a library",
        [&] {
          const fs::path pkg = layOutPackage(root, "Garbage.bundle", "org.example.garbage", {});
          writeFile(pkg / "Contents" / "Linux" / "libGarbage.so", std::string(2048, 'x'));
          writeInfoPlist(pkg / "Contents" / "Info.plist",
-                        {{"CFBundleIdentifier", "org.example.garbage"}, {"CFBundleExecutable", "libGarbage.so"}});
+                        {{"CFBundleIdentifier", "org.example.garbage"},
+                         {"CFBundleExecutable", "libGarbage.so"}});
          return pkg;
        },
        "libGarbage.so"},
@@ -237,25 +268,30 @@ TEST(CfBundle, CodeThatDoesNotLoad) {
        [&] {
          const fs::path pkg = layOutPackage(root, "Empty.bundle", "org.example.empty", {});
          writeInfoPlist(pkg / "Contents" / "Info.plist",
-                        {{"CFBundleIdentifier", "org.example.empty"}, {"CFBundleExecutable", "libMissing.so"}});
+                        {{"CFBundleIdentifier", "org.example.empty"},
+                         {"CFBundleExecutable", "libMissing.so"}});
          return pkg;
        },
        "libMissing.so"},
-      {"no executable named", [&] { return layOutPackage(root, "NoCode.bundle", "org.example.nocode", {}); },
+      {"no executable named",
+       [&] { return layOutPackage(root, "NoCode.bundle", "org.example.nocode", {}); },
        "CFBundleExecutable"},
       {"executable outside the package",
        [&] {
          const fs::path pkg = layOutPackage(root, "Escape.bundle", "org.example.escape", {});
-         writeInfoPlist(pkg / "Contents" / "Info.plist",
-                        {{"CFBundleIdentifier", "org.example.escape"},
-                         {"CFBundleExecutable", "../../../" + fixtureModule().filename().string()}});
-         fs::copy_file(fixtureModule(), root / fixtureModule().filename(), fs::copy_options::overwrite_existing);
+         writeInfoPlist(
+             pkg / "Contents" / "Info.plist",
+             {{"CFBundleIdentifier", "org.example.escape"},
+              {"CFBundleExecutable", "../../../" + fixtureModule().filename().string()}});
+         fs::copy_file(fixtureModule(), root / fixtureModule().filename(),
+                       fs::copy_options::overwrite_existing);
          return pkg;
        },
        "not a plain file name"},
       {"Info.plist not a property list",
        [&] {
-         const fs::path pkg = layOutPackage(root, "Broken.bundle", "org.example.broken", fixtureModule());
+         const fs::path pkg =
+             layOutPackage(root, "Broken.bundle", "org.example.broken", fixtureModule());
          writeFile(pkg / "Contents" / "Info.plist", "<plist><dict><key>CFBundleExecutable</key>");
          return pkg;
        },
@@ -280,8 +316,9 @@ TEST(CfBundle, MissingOrBrokenInfoPlistStillGivesABundle) {
   fs::create_directories(root / "Bare.bundle" / "Contents" / "Resources");
   writeFile(root / "Bare.bundle" / "Contents" / "Resources" / "Defaults.plist", "x");
   fs::create_directories(root / "List.bundle" / "Contents");
-  writeFile(root / "List.bundle" / "Contents" / "Info.plist",
-            "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>");
+  writeFile(
+      root / "List.bundle" / "Contents" / "Info.plist",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>");
 
   Result<std::shared_ptr<Bundle>> bare = Bundle::create(root / "Bare.bundle");
   ASSERT_TRUE(bare);
@@ -291,7 +328,8 @@ TEST(CfBundle, MissingOrBrokenInfoPlistStillGivesABundle) {
 
   Result<std::shared_ptr<Bundle>> list = Bundle::create(root / "List.bundle");
   ASSERT_TRUE(list);
-  EXPECT_NE(list.value()->infoError().find("not a dictionary"), std::string::npos) << list.value()->infoError();
+  EXPECT_NE(list.value()->infoError().find("not a dictionary"), std::string::npos)
+      << list.value()->infoError();
 }
 
 // The package the build lays out with its quorvelle_bundle() helper.

@@ -2,4 +2,6 @@
 // provides.
 extern "C" int cfFixtureNowhere();
 
-extern "C" __attribute__((visibility("default"))) int cfFixtureNeedsNowhere() { return cfFixtureNowhere(); }
+extern "C" __attribute__((visibility("default"))) int cfFixtureNeedsNowhere() {
+  return cfFixtureNowhere();
+}

@@ -19,7 +19,8 @@ void writeFile(const fs::path& file, const std::string& bytes) {
 
 void writeInfoPlist(const fs::path& file, const std::map<std::string, std::string>& keys) {
   plist_t dict = plist_new_dict();
-  for (const auto& [key, value] : keys) plist_dict_set_item(dict, key.c_str(), plist_new_string(value.c_str()));
+  for (const auto& [key, value] : keys)
+    plist_dict_set_item(dict, key.c_str(), plist_new_string(value.c_str()));
   char* xml = nullptr;
   uint32_t length = 0;
   plist_to_xml(dict, &xml, &length);
@@ -30,12 +31,14 @@ void writeInfoPlist(const fs::path& file, const std::map<std::string, std::strin
   writeFile(file, text);
 }
 
-fs::path layOutPackage(const fs::path& parent, const std::string& name, const std::string& identifier,
-                       const fs::path& library, const std::string& version) {
+fs::path layOutPackage(const fs::path& parent, const std::string& name,
+                       const std::string& identifier, const fs::path& library,
+                       const std::string& version) {
   const fs::path package = parent / name;
   fs::create_directories(package / "Contents" / "Linux");
   fs::create_directories(package / "Contents" / "Resources");
-  std::map<std::string, std::string> keys{{"CFBundleIdentifier", identifier}, {"CFBundleVersion", version}};
+  std::map<std::string, std::string> keys{{"CFBundleIdentifier", identifier},
+                                          {"CFBundleVersion", version}};
   if (!library.empty()) {
     keys["CFBundleExecutable"] = library.filename().string();
     fs::copy_file(library, package / "Contents" / "Linux" / library.filename(),

@@ -8,7 +8,8 @@
 namespace quorvelle::cf::test {
 
 // Writes `keys` as an XML property list dictionary of strings, through libplist.
-void writeInfoPlist(const std::filesystem::path& file, const std::map<std::string, std::string>& keys);
+void writeInfoPlist(const std::filesystem::path& file,
+                    const std::map<std::string, std::string>& keys);
 
 // <parent>/<name>/Contents/{Info.plist, Linux/<library's file name>, Resources/}, with the
 // library copied in (when `library` is not empty). Returns the package folder.

@@ -20,7 +20,8 @@ TEST(CfUrl, PathsToUrlsAndBack) {
   };
   const Row rows[] = {
       {"/tmp/a.jpg", "/tmp/a.jpg", "file:///tmp/a.jpg", "/tmp", "a.jpg"},
-      {"/tmp/My Photo.jpg", "/tmp/My Photo.jpg", "file:///tmp/My%20Photo.jpg", "/tmp", "My Photo.jpg"},
+      {"/tmp/My Photo.jpg", "/tmp/My Photo.jpg", "file:///tmp/My%20Photo.jpg", "/tmp",
+       "My Photo.jpg"},
       {"/home/ana/Été 写真.png", "/home/ana/Été 写真.png",
        "file:///home/ana/%C3%89t%C3%A9%20%E5%86%99%E7%9C%9F.png", "/home/ana", "Été 写真.png"},
       {"/a%b#c?d", "/a%b#c?d", "file:///a%25b%23c%3Fd", "/", "a%b#c?d"},
@@ -63,10 +64,11 @@ TEST(CfUrl, InputsThatMakeNoUrl) {
     EXPECT_EQ(FileUrl::fromPathBytes(p).code(), err::couldNotMakeURLErr);
   }
   const char* badUrls[] = {
-      "http://example.org/a", "file://otherhost/a", "file:", "file://", "file:///a%2", "file:///a%zz",
-      "file:///a%00b",  // decodes to a NUL byte
+      "http://example.org/a", "file://otherhost/a", "file:", "file://",
+      "file:///a%2",          "file:///a%zz",
+      "file:///a%00b",   // decodes to a NUL byte
       "file:///caf%E9",  // decodes to invalid UTF-8
-      "file:///a?q=1", "file:///a#frag",
+      "file:///a?q=1",        "file:///a#frag",
   };
   for (const char* u : badUrls) {
     SCOPED_TRACE(u);

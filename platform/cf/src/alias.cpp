@@ -14,8 +14,9 @@ namespace quorvelle::cf {
 namespace {
 
 FileIdentity identityOf(const struct stat& st) {
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return FileIdentity{
+      static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 // For errno values other than "not there".
@@ -35,7 +36,6 @@ std::string findByIdentity(const std::string& folder, const FileIdentity& wanted
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (entry->d_ino != 0 && entry->d_ino != wanted.inode) continue;  // cheap pre-filter
     struct stat st {};
     // lstat: a link to the file is not the file.
     if (::lstat(joinPath(folder, name).c_str(), &st) != 0) continue;
@@ -68,7 +68,8 @@ MadeAlias makeMinimalAlias(std::string_view folder, std::string_view name) {
   struct stat st {};
   if (::stat(record.folder.c_str(), &st) != 0) {
     const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return fail(err::dirNFErr, "folder does not exist: " + record.folder);
+    if (e == ENOENT || e == ENOTDIR)
+      return fail(err::dirNFErr, "folder does not exist: " + record.folder);
     return fail(codeForErrno(e), describe(record.folder, e));
   }
   if (!S_ISDIR(st.st_mode)) return fail(err::dirNFErr, "not a folder: " + record.folder);
@@ -118,7 +119,8 @@ Result<ResolvedAlias> resolveAlias(const std::uint8_t* data, std::size_t size) {
   struct stat st {};
   if (::stat(record.folder.c_str(), &st) != 0) {
     const int e = errno;
-    if (e == ENOENT || e == ENOTDIR) return R::failure(err::fnfErr, "folder no longer exists: " + record.folder);
+    if (e == ENOENT || e == ENOTDIR)
+      return R::failure(err::fnfErr, "folder no longer exists: " + record.folder);
     return R::failure(codeForErrno(e), describe(record.folder, e));
   }
   if (!S_ISDIR(st.st_mode)) return R::failure(err::fnfErr, "no longer a folder: " + record.folder);

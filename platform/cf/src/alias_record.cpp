@@ -49,8 +49,10 @@ std::string AliasRecord::path() const { return folder == "/" ? "/" + name : fold
 Result<std::vector<std::uint8_t>> encodeAlias(const AliasRecord& record) {
   using R = Result<std::vector<std::uint8_t>>;
   std::string why;
-  if (ErrorCode c = detail::checkFolderPath(record.folder, &why); c != err::noErr) return R::failure(c, why);
-  if (ErrorCode c = detail::checkFileName(record.name, &why); c != err::noErr) return R::failure(c, why);
+  if (ErrorCode c = detail::checkFolderPath(record.folder, &why); c != err::noErr)
+    return R::failure(c, why);
+  if (ErrorCode c = detail::checkFileName(record.name, &why); c != err::noErr)
+    return R::failure(c, why);
 
   const std::size_t total = kAliasHeaderSize + record.folder.size() + record.name.size();
   std::vector<std::uint8_t> out(total, 0);
@@ -66,7 +68,8 @@ Result<std::vector<std::uint8_t>> encodeAlias(const AliasRecord& record) {
   putLE<std::uint32_t>(out, 40, static_cast<std::uint32_t>(record.folder.size()));
   putLE<std::uint32_t>(out, 44, static_cast<std::uint32_t>(record.name.size()));
   std::memcpy(out.data() + kAliasHeaderSize, record.folder.data(), record.folder.size());
-  std::memcpy(out.data() + kAliasHeaderSize + record.folder.size(), record.name.data(), record.name.size());
+  std::memcpy(out.data() + kAliasHeaderSize + record.folder.size(), record.name.data(),
+              record.name.size());
   putLE<std::uint32_t>(out, kChecksumAt, checksumOf(out.data(), out.size()));
   return out;
 }
@@ -75,7 +78,8 @@ Result<AliasRecord> decodeAlias(const std::uint8_t* data, std::size_t size) {
   if (!data || size == 0) return Result<AliasRecord>::failure(err::paramErr, "no alias record");
   // Magic and version first, so a record of a later version is reported as such even if
   // its header is laid out differently.
-  if (size < 6 || std::memcmp(data, kMagic, sizeof kMagic) != 0) return corrupt("not an alias record");
+  if (size < 6 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    return corrupt("not an alias record");
   const auto version = getLE<std::uint16_t>(data, 4);
   if (version != kAliasRecordVersion)
     return Result<AliasRecord>::failure(
@@ -95,7 +99,8 @@ Result<AliasRecord> decodeAlias(const std::uint8_t* data, std::size_t size) {
 
   AliasRecord record;
   record.folder.assign(reinterpret_cast<const char*>(data + kAliasHeaderSize), folderBytes);
-  record.name.assign(reinterpret_cast<const char*>(data + kAliasHeaderSize + folderBytes), nameBytes);
+  record.name.assign(reinterpret_cast<const char*>(data + kAliasHeaderSize + folderBytes),
+                     nameBytes);
   std::string why;
   if (detail::checkFolderPath(record.folder, &why) != err::noErr) return corrupt(why);
   if (detail::checkFileName(record.name, &why) != err::noErr) return corrupt(why);

@@ -33,13 +33,15 @@ Result<std::shared_ptr<Bundle>> registered(const fs::path& location) {
   std::error_code ec;
   const fs::path canonical = fs::canonical(location, ec);
   if (ec || !fs::is_directory(canonical, ec))
-    return Result<std::shared_ptr<Bundle>>::failure(err::dirNFErr, "not a package folder: " + location.string());
+    return Result<std::shared_ptr<Bundle>>::failure(err::dirNFErr,
+                                                    "not a package folder: " + location.string());
   return BundleRegistry::instance().atLocation(canonical);
 }
 
 }  // namespace
 
-Bundle::Bundle(fs::path location) : location_(std::move(location)), info_(std::make_unique<Info>()) {
+Bundle::Bundle(fs::path location)
+    : location_(std::move(location)), info_(std::make_unique<Info>()) {
   readInfo();
 }
 
@@ -66,7 +68,8 @@ std::optional<fs::path> Bundle::packageOfLibrary(const fs::path& libraryPath) {
   const fs::path contents = linuxDir.parent_path();
   if (linuxDir.filename() != "Linux" || contents.filename() != "Contents") return std::nullopt;
   const fs::path package = contents.parent_path();
-  if (package.empty() || package == contents) return std::nullopt;
+  // A package is a named folder; "/Contents/Linux/x.so" does not make the root one.
+  if (!package.has_filename() || package == contents) return std::nullopt;
   return package;
 }
 
@@ -78,7 +81,8 @@ Result<std::shared_ptr<Bundle>> Bundle::forAddress(const void* address) {
     return R::failure(err::fnfErr, "no loaded library contains that address");
   const std::optional<fs::path> package = packageOfLibrary(info.dli_fname);
   if (!package)
-    return R::failure(err::fnfErr, std::string("library is not inside a package: ") + info.dli_fname);
+    return R::failure(err::fnfErr,
+                      std::string("library is not inside a package: ") + info.dli_fname);
   R bundle = registered(*package);
   if (!bundle) return R::failure(err::fnfErr, bundle.message());
   return bundle;

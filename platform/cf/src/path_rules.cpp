@@ -32,7 +32,8 @@ ErrorCode checkFolderPath(std::string_view folder, std::string* why) {
     reason = "folder path too long";
   else if (folder.find('\0') != std::string_view::npos)
     reason = "folder path holds a NUL byte";
-  else if (folder.find("//") != std::string_view::npos || (folder.size() > 1 && folder.back() == '/'))
+  else if (folder.find("//") != std::string_view::npos ||
+           (folder.size() > 1 && folder.back() == '/'))
     reason = "folder path is not tidy";
   else if (!isValidUtf8(folder))
     reason = "folder path is not valid UTF-8";

@@ -97,11 +97,13 @@ Result<FileUrl> FileUrl::fromPathBytes(std::string_view bytes) {
 
 Result<FileUrl> FileUrl::fromString(std::string_view url) {
   constexpr std::string_view kScheme = "file://";
-  if (url.size() < kScheme.size()) return Result<FileUrl>::failure(err::couldNotMakeURLErr, "not a file URL");
+  if (url.size() < kScheme.size())
+    return Result<FileUrl>::failure(err::couldNotMakeURLErr, "not a file URL");
   std::string lowered(url.substr(0, kScheme.size()));
   for (char& c : lowered)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lowered != kScheme) return Result<FileUrl>::failure(err::couldNotMakeURLErr, "not a file URL");
+  if (lowered != kScheme)
+    return Result<FileUrl>::failure(err::couldNotMakeURLErr, "not a file URL");
   std::string_view rest = url.substr(kScheme.size());
   const std::size_t slash = rest.find('/');
   if (slash == std::string_view::npos)
@@ -113,7 +115,8 @@ Result<FileUrl> FileUrl::fromString(std::string_view url) {
   if (encoded.find_first_of("?#") != std::string_view::npos)
     return Result<FileUrl>::failure(err::couldNotMakeURLErr, "file URL with a query or fragment");
   const std::optional<std::string> decoded = percentDecode(encoded);
-  if (!decoded) return Result<FileUrl>::failure(err::couldNotMakeURLErr, "malformed percent escape");
+  if (!decoded)
+    return Result<FileUrl>::failure(err::couldNotMakeURLErr, "malformed percent escape");
   return fromPathBytes(*decoded);
 }
 
@@ -131,10 +134,12 @@ std::optional<FileUrl> FileUrl::deletingLastComponent() const {
 }
 
 Result<FileUrl> FileUrl::appendingComponent(std::string_view component) const {
-  if (component.empty() || component.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos ||
+  if (component.empty() ||
+      component.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos ||
       !isValidUtf8(component))
     return Result<FileUrl>::failure(err::couldNotMakeURLErr, "not a single path component");
-  return FileUrl(path_ == "/" ? "/" + std::string(component) : path_ + "/" + std::string(component));
+  return FileUrl(path_ == "/" ? "/" + std::string(component)
+                              : path_ + "/" + std::string(component));
 }
 
 bool FileUrl::exists() const {

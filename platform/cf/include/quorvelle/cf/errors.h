@@ -15,13 +15,13 @@ using ErrorCode = std::int16_t;
 
 namespace err {
 inline constexpr ErrorCode noErr = 0;
-inline constexpr ErrorCode bdNamErr = -37;          // a file name that is not acceptable
-inline constexpr ErrorCode ioErr = -36;             // the file system refused for another reason
+inline constexpr ErrorCode bdNamErr = -37;            // a file name that is not acceptable
+inline constexpr ErrorCode ioErr = -36;               // the file system refused for another reason
 inline constexpr ErrorCode couldNotMakeURLErr = -41;  // no URL or path could be made of the input
-inline constexpr ErrorCode fnfErr = -43;            // file not found
-inline constexpr ErrorCode paramErr = -50;          // bad argument (null, empty, relative...)
-inline constexpr ErrorCode permErr = -54;           // permission denied
-inline constexpr ErrorCode dirNFErr = -120;         // folder not found, or not a folder
+inline constexpr ErrorCode fnfErr = -43;              // file not found
+inline constexpr ErrorCode paramErr = -50;            // bad argument (null, empty, relative...)
+inline constexpr ErrorCode permErr = -54;             // permission denied
+inline constexpr ErrorCode dirNFErr = -120;           // folder not found, or not a folder
 inline constexpr ErrorCode aliasCorruptErr = -2400;   // alias record truncated or damaged
 inline constexpr ErrorCode aliasVersionErr = -2401;   // alias record of a version we do not know
 }  // namespace err

@@ -17,12 +17,9 @@ struct ResourceType {
 // compiled Qt translation (.qm). A type not in this table is looked up as "<name>.<type>"
 // of either kind.
 inline constexpr ResourceType kResourceTypes[] = {
-    {"bundle", "bundle", ResourceKind::Folder},
-    {"plugin", "plugin", ResourceKind::Folder},
-    {"nib", "nib", ResourceKind::Folder},
-    {"plist", "plist", ResourceKind::File},
-    {"icns", "icns", ResourceKind::File},
-    {"pdf", "pdf", ResourceKind::File},
+    {"bundle", "bundle", ResourceKind::Folder}, {"plugin", "plugin", ResourceKind::Folder},
+    {"nib", "nib", ResourceKind::Folder},       {"plist", "plist", ResourceKind::File},
+    {"icns", "icns", ResourceKind::File},       {"pdf", "pdf", ResourceKind::File},
     {"strings", "qm", ResourceKind::File},
 };
 
