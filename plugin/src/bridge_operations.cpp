@@ -121,6 +121,9 @@ StringHolder* PluginController::GetDocumentPath() {
   return guarded<StringHolder*>(nullptr, [&]() -> StringHolder* {
     const int32_t identifier = GetCurrentDocumentIdentifier();
     if (identifier < 0) return nullptr;
+    // The alias read below must be given back through the handle suite: make sure it is
+    // there before the host hands one out.
+    handleSuite();
     HeldAlias alias;
     if (GetPropertyByIdentifier(static_cast<uint32_t>(identifier), HOST_CLASS_DOCUMENT,
                                 HOST_KEY_FILE_REFERENCE, DescriptorOut::alias(&alias.handle)) != 0)
