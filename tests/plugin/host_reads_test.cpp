@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "conversions.h"
+#include "maker_menu.h"
+#include "plugin_controller.h"
 #include "descriptor_value.h"
 #include "host_failure.h"
 #include "host_properties.h"
@@ -16,6 +18,7 @@
 #include "test_support.h"
 
 #include "easel/host.h"
+#include "easel/menu.h"
 
 namespace {
 
@@ -305,6 +308,26 @@ TEST_F(PluginHostReads, AliasesForFilesStillToBeWritten) {
   EXPECT_NE(Q::AliasToPath(garbage, path), 0);
   EXPECT_EQ(path, later.string());
   handles.dispose(garbage);
+}
+
+TEST_F(PluginHostReads, LateCallbacksWithAStaleControllerDoNothing) {
+  // A notifier or menu handler the host failed to drop may still call with the data it was
+  // given; with no live controller behind it, that data must not be touched.
+  ASSERT_EQ(Q::liveController(), nullptr);
+  void* stale = reinterpret_cast<void*>(uintptr_t{0x10});
+  Q::OnHostNotification(HOST_EVENT_NOTIFY, nullptr, 0, stale);
+
+  easel::MenuEvent event;
+  event.eventClass = HOST_EVENT_CLASS_COMMAND;
+  event.kind = HOST_EVENT_KIND_PROCESS_COMMAND;
+  event.parameters.push_back({HOST_EVENT_PARAM_DIRECT_OBJECT, HOST_TYPE_COMMAND_RECORD,
+                              easel::MenuBar::encodeCommandRecord(0, Q::kUploadCommandID, 1, 1)});
+  EXPECT_EQ(Q::OnMenuCommand(nullptr, reinterpret_cast<HostEvent>(&event), stale), 0);
+
+  // An unreadable command is refused with the host's code.
+  easel::MenuEvent empty;
+  EXPECT_EQ(Q::OnMenuCommand(nullptr, reinterpret_cast<HostEvent>(&empty), stale),
+            HOST_ERR_EVENT_PARAMETER_NOT_FOUND);
 }
 
 }  // namespace
