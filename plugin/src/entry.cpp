@@ -9,7 +9,15 @@ namespace com::Mirrowdale::Quorvelle {
 
 namespace {
 
-std::unique_ptr<PluginController> gController;
+// Only "Shutdown" destroys the controller. Its teardown calls the host, which may already be
+// gone when the library is unloaded without one, so unloading leaves it alone.
+struct ControllerSlot {
+  std::unique_ptr<PluginController> controller;
+  ~ControllerSlot() { (void)controller.release(); }
+  explicit operator bool() const { return controller != nullptr; }
+  PluginController* operator->() const { return controller.get(); }
+};
+ControllerSlot gController;
 
 bool equal(const HostBasicSuite* basic, const char* a, const char* b) {
   return basic->isEqual(a, b) != 0;
@@ -22,14 +30,14 @@ void dispatch(const HostBasicSuite* basic, const char* caller, const char* selec
       if (gController) gController->OpenAboutBox();
     } else if (equal(basic, selector, HOST_SELECTOR_STARTUP)) {
       if (!gController) {
-        gController = std::make_unique<PluginController>(message.pluginRef);
-        setLiveController(gController.get());
+        gController.controller = std::make_unique<PluginController>(message.pluginRef);
+        setLiveController(gController.controller.get());
       }
     } else if (equal(basic, selector, HOST_SELECTOR_SHUTDOWN)) {
       if (gController) {
         // Callbacks that still arrive during or after the teardown find no live controller.
         setLiveController(nullptr);
-        gController.reset();
+        gController.controller.reset();
       }
     }
   } else if (equal(basic, selector, HOST_SELECTOR_DO_IT)) {
