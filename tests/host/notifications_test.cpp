@@ -1,0 +1,99 @@
+// Notifiers: the wildcard, 'Ntfy' after Startup, events during a plug-in's modal loop,
+// removal; and work deferred until no plug-in call is running.
+#include <QEventLoop>
+#include <QTimer>
+
+#include "host_fixture.h"
+
+namespace easel::test {
+namespace {
+
+using hostsdk::fourcc;
+
+class HostNotifications : public HostTest {};
+
+std::vector<HostEventID> gSeen;
+void recordEvent(HostEventID event, HostDescriptor, int32_t, void*) { gSeen.push_back(event); }
+
+TEST_F(HostNotifications, WildcardHearsNtfyAfterStartupAndEveryLaterEvent) {
+  start();
+  EXPECT_EQ(fixture().eventCount(HOST_EVENT_NOTIFY), 1u);
+  host->notify(fourcc("Opn "));
+  host->notify(HOST_EVENT_NOTIFY);
+  EXPECT_EQ(fixture().eventCount(HOST_EVENT_NOTIFY), 2u);
+  EXPECT_EQ(fixture().eventCount(fourcc("Opn ")), 1u);
+  // Played events are announced too.
+  NewDocumentSpec spec;
+  spec.width = spec.height = 4;
+  host->documents().create(spec);
+  host->shutdown();  // the fixture removes its notifier here
+  host->notify(fourcc("Opn "));
+  EXPECT_EQ(fixture().eventCount(fourcc("Opn ")), 1u);
+  EXPECT_EQ(host->notifierCount(), 0);
+  EXPECT_TRUE(host->leakReport().clean()) << host->leakReport().text();
+}
+
+TEST_F(HostNotifications, RegistrationForOneEventAndItsRemoval) {
+  start();
+  gSeen.clear();
+  asPlugin([](Suites& s) -> HostErr {
+    EXPECT_EQ(s.control->addNotify(s.ref, fourcc("Opn "), recordEvent, nullptr), 0);
+    EXPECT_EQ(s.control->addNotify(s.ref, fourcc("Opn "), recordEvent, nullptr), 0);  // replaces
+    EXPECT_EQ(s.control->addNotify(reinterpret_cast<HostPluginRef>(&s), fourcc("Opn "), recordEvent, nullptr),
+              HOST_ERR_PARAM);  // not a plug-in of this host
+    return 0;
+  });
+  host->notify(fourcc("Opn "));
+  host->notify(fourcc("Cls "));
+  EXPECT_EQ(gSeen, std::vector<HostEventID>{fourcc("Opn ")});
+  asPlugin([](Suites& s) -> HostErr {
+    EXPECT_EQ(s.control->removeNotify(s.ref, fourcc("Opn ")), 0);
+    EXPECT_EQ(s.control->removeNotify(s.ref, fourcc("Opn ")), HOST_ERR_PARAM);
+    return 0;
+  });
+  host->notify(fourcc("Opn "));
+  EXPECT_EQ(gSeen.size(), 1u);
+  host->shutdown();
+  EXPECT_TRUE(host->leakReport().clean()) << host->leakReport().text();
+}
+
+struct ModalRun {
+  Host* host;
+  bool inCallSeen = false;
+  bool deferredRanEarly = false;
+  bool deferredRan = false;
+};
+
+HostErr runModalLoop(const HostPluginMessage*, void* data) {
+  auto* run = static_cast<ModalRun*>(data);
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, [&] {
+    run->inCallSeen = run->host->pluginCallInProgress();
+    run->host->notify(fourcc("Cls "));
+    run->host->runWhenNoPluginCall([run] { run->deferredRan = true; });
+    run->deferredRanEarly = run->deferredRan;
+    loop.quit();
+  });
+  loop.exec();
+  return 0;
+}
+
+TEST_F(HostNotifications, EventsKeepComingDuringAModalLoopAndDeferredWorkWaits) {
+  start();
+  ModalRun run{host.get()};
+  fixture().on(HOST_SELECTOR_DO_IT, runModalLoop, &run);
+  EXPECT_FALSE(host->pluginCallInProgress());
+  EXPECT_EQ(host->call(*plugin, kAutomationCaller, HOST_SELECTOR_DO_IT), 0);
+  EXPECT_TRUE(run.inCallSeen);
+  EXPECT_EQ(fixture().eventsDuringCall(), 1);
+  EXPECT_FALSE(run.deferredRanEarly);
+  EXPECT_TRUE(run.deferredRan);  // ran as soon as the outermost call returned
+  bool now = false;
+  host->runWhenNoPluginCall([&] { now = true; });
+  EXPECT_TRUE(now);
+  host->shutdown();
+  EXPECT_TRUE(host->leakReport().clean()) << host->leakReport().text();
+}
+
+}  // namespace
+}  // namespace easel::test
