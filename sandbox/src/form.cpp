@@ -1,10 +1,19 @@
 #include "form.h"
 
+#include <cstdlib>
+
 namespace sandbox {
 
 FormResult readForm(const httplib::Request& req, const httplib::ContentReader& reader,
                     const FormLimits& limits, Params& into, const FileParts* files) {
   size_t total = 0;
+  if (req.has_header("Content-Length")) {
+    const std::string announced = req.get_header_value("Content-Length");
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(announced.c_str(), &end, 10);
+    if (end == announced.c_str() || *end != '\0') return FormResult::Malformed;
+    if (length > limits.maxTotalBytes) return FormResult::TooLarge;
+  }
   if (req.is_multipart_form_data()) {
     enum class Part { Field, File, Skip } part = Part::Skip;
     FormResult result = FormResult::Ok;

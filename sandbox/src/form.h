@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "params.h"
@@ -15,6 +16,8 @@ struct FormLimits {
   size_t maxBodyBytes;
   size_t maxFieldBytes = 64 * 1024;
   size_t maxFields = 256;
+  // The whole body, as announced by Content-Length: refused before reading anything.
+  size_t maxTotalBytes = SIZE_MAX;
 };
 
 enum class FormResult { Ok, TooLarge, Malformed, Stopped };

@@ -105,7 +105,8 @@ void registerRest(httplib::Server& server, Service& svc) {
   server.Post(pattern, [&svc](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
     Params params = queryParams(req);
-    const FormLimits limits{svc.options.maxRestBytes};
+    FormLimits limits{svc.options.maxRestBytes};
+    limits.maxTotalBytes = svc.options.maxRestBytes;
     switch (readForm(req, reader, limits, params)) {
       case FormResult::Ok: break;
       case FormResult::TooLarge: return tooLarge(res);

@@ -144,7 +144,8 @@ void handleUpload(Service& svc, const httplib::Request& req, httplib::Response& 
     return true;
   };
 
-  const FormLimits limits{svc.options.maxRestBytes};
+  FormLimits limits{svc.options.maxRestBytes};
+  limits.maxTotalBytes = svc.options.maxUploadBytes;
   const FormResult read = readForm(req, reader, limits, params, &files);
   if (read != FormResult::Ok) {
     // Stop here and close the connection: the rest of the body is never read.

@@ -1,0 +1,123 @@
+// The service stays bounded and correct under hostile input: oversized bodies and headers,
+// malformed multipart, invalid UTF-8, SQL-looking text, clients that stop sending.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "params.h"
+#include "sandbox_process.h"
+
+using namespace sandbox_test;
+
+namespace {
+int connectTo(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  timeval tv{30, 0};  // a guard against hanging the test, not a measurement
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+// Sends raw bytes and reads until the service closes the connection.
+std::string rawExchange(int port, const std::string& request) {
+  const int fd = connectTo(port);
+  if (fd < 0) return {};
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string reply;
+  char buf[4096];
+  ssize_t n;
+  while ((n = recv(fd, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return reply;
+}
+
+bool alive(const SandboxProcess& sb) { return errorCode(rest(sb, {{"method", "flickr.test.echo"}})) == 0; }
+}  // namespace
+
+TEST(SandboxAbuse, OversizedBodiesAndHeadersAreRefused) {
+  SandboxProcess sb({"--max-rest-bytes", "4096", "--max-upload-bytes", "65536"});
+  auto c = sb.client();
+  const std::string big = "method=flickr.test.echo&x=" + std::string(100000, 'a');
+  auto r = c.Post("/services/rest/", big, "application/x-www-form-urlencoded");
+  EXPECT_TRUE(!r || r->status == 413);
+
+  const std::string token = signIn(sb);
+  const auto tooBig = upload(sb, token, {}, pngBytes(200000));
+  EXPECT_NE(tooBig.status, 200);
+  EXPECT_EQ(errorCode(rest(sb, {{"method", "flickr.people.getUploadStatus"}, {"auth_token", token}})), 0);
+
+  // An oversized field of an upload is refused although the whole body would fit.
+  const auto bigField = upload(sb, token, {{"description", std::string(10000, 'd')}}, pngBytes());
+  EXPECT_NE(bigField.status, 200);
+
+  const std::string longHeader = "GET /services/rest/ HTTP/1.1\r\nHost: x\r\nX-Long: " +
+                                 std::string(20000, 'h') + "\r\nConnection: close\r\n\r\n";
+  const std::string reply = rawExchange(sb.port(), longHeader);
+  EXPECT_EQ(reply.find("200 OK"), std::string::npos) << reply.substr(0, 80);
+
+  // A body sent to a path that takes none is not read.
+  r = c.Post("/nowhere", std::string(60000, 'z'), "application/octet-stream");
+  EXPECT_TRUE(!r || r->status == 404);
+  EXPECT_TRUE(alive(sb));
+}
+
+TEST(SandboxAbuse, MalformedMultipartIsABadRequest) {
+  SandboxProcess sb;
+  const std::string body = "--XYZ\r\nContent-Disposition: form-data; name=\"title\"\r\n\r\nno end boundary";
+  for (const char* path : {"/services/upload/", "/services/rest/"}) {
+    const std::string req = std::string("POST ") + path +
+                            " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=XYZ\r\n"
+                            "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string reply = rawExchange(sb.port(), req);
+    EXPECT_NE(reply.find("HTTP/1.1 400"), std::string::npos) << path << ": " << reply.substr(0, 60);
+  }
+  EXPECT_TRUE(alive(sb));
+}
+
+TEST(SandboxAbuse, InvalidUtf8AndSqlLookingTextAreData) {
+  SandboxProcess sb;
+  const std::string token = signIn(sb);
+  const std::string sql = "x'); DROP TABLE photos; --";
+  const std::string badUtf8 = "bad \xFF\xC0\xAF end";
+  const auto r = upload(sb, token, {{"title", sql}, {"description", badUtf8}, {"tags", "\x01\x02"}}, pngBytes());
+  const std::string id = elementText(r.body, "photoid").value_or("");
+  ASSERT_FALSE(id.empty()) << r.body;
+  const auto info = rest(sb, {{"method", "flickr.photos.getInfo"}, {"photo_id", id}});
+  EXPECT_TRUE(sandbox::isValidUtf8(info));
+  EXPECT_EQ(elementText(info, "title"), sql);
+  EXPECT_EQ(elementText(info, "description"), "bad \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD end");
+  EXPECT_EQ(info.find('\x01'), std::string::npos);
+
+  const auto echo = rest(sb, {{"method", "flickr.test.echo"}, {"v", badUtf8}, {"format", "json"}, {"nojsoncallback", "1"}});
+  EXPECT_TRUE(sandbox::isValidUtf8(echo));
+  EXPECT_NE(echo.find("\"stat\":\"ok\""), std::string::npos);
+  // The table is still there.
+  EXPECT_EQ(errorCode(upload(sb, token, {{"title", "after"}}, pngBytes()).body), 0);
+  EXPECT_EQ(errorCode(rest(sb, {{"method", "flickr.photosets.getList"}, {"user_id", "' OR 1=1 --"}})), 1);
+}
+
+TEST(SandboxAbuse, StalledClientIsDroppedWhileOthersAreServed) {
+  SandboxProcess sb({"--read-timeout", "1", "--workers", "2"});
+  const int stalled = connectTo(sb.port());
+  ASSERT_GE(stalled, 0);
+  const std::string partial = "POST /services/rest/ HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nmeth";
+  send(stalled, partial.data(), partial.size(), MSG_NOSIGNAL);
+  EXPECT_TRUE(alive(sb));  // the other worker answers
+  char buf[256];
+  ssize_t n;
+  std::string reply;
+  while ((n = recv(stalled, buf, sizeof buf, 0)) > 0) reply.append(buf, static_cast<size_t>(n));
+  EXPECT_EQ(n, 0) << "the service should close the stalled connection";
+  EXPECT_EQ(reply.find("200 OK"), std::string::npos);
+  close(stalled);
+  EXPECT_TRUE(alive(sb));
+}
