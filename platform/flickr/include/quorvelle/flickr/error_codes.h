@@ -2,6 +2,7 @@
 // (Flickr's "err code"); negative codes come from this table only.
 #pragma once
 
+#include <iterator>
 #include <string_view>
 
 namespace quorvelle::flickr {
