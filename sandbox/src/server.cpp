@@ -14,6 +14,8 @@ void configureServer(httplib::Server& server, Service& svc) {
   server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   server.set_read_timeout(svc.options.readTimeoutSeconds, 0);
   server.set_write_timeout(svc.options.readTimeoutSeconds, 0);
+  // Answers go out in two writes (headers, body); without this, delayed ACKs stall each one.
+  server.set_tcp_nodelay(true);
   server.set_keep_alive_timeout(5);
   server.set_keep_alive_max_count(1000);
   server.set_payload_max_length(svc.options.maxUploadBytes);
