@@ -1,0 +1,80 @@
+#include "quorvelle/appkit/strings.h"
+
+#include <QFileInfo>
+
+namespace quorvelle::appkit {
+
+StringTable::StringTable() : translator_(std::make_unique<QTranslator>()) {}
+StringTable::~StringTable() = default;
+
+Status StringTable::load(const QString& qmPath) {
+  if (!QFileInfo::exists(qmPath))
+    return Status::failure(ErrorCode::NotFound, QStringLiteral("%1: no such string table").arg(qmPath));
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(qmPath))
+    return Status::failure(ErrorCode::Malformed, QStringLiteral("%1: not a string table").arg(qmPath));
+  translator_ = std::move(translator);
+  loaded_ = true;
+  return {};
+}
+
+QString StringTable::lookup(const QString& key) const {
+  if (!loaded_) return key;
+  // Id-based tables keep their entries under an empty context, with the id as source.
+  const QString text = translator_->translate(nullptr, key.toUtf8().constData());
+  return text.isEmpty() ? key : text;
+}
+
+QString formatString(const QString& format, const QVariantList& arguments) {
+  QString out;
+  out.reserve(format.size());
+  qsizetype next = 0;  // the argument an unnumbered placeholder takes
+  const qsizetype n = format.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = format[i];
+    if (c != u'%' || i + 1 >= n) {
+      out += c;
+      continue;
+    }
+    qsizetype j = i + 1;
+    if (format[j] == u'%') {
+      out += u'%';
+      i = j;
+      continue;
+    }
+    // Optional position: digits followed by '$'.
+    qsizetype position = -1;
+    qsizetype k = j;
+    while (k < n && format[k].isDigit()) ++k;
+    if (k > j && k < n && format[k] == u'$') {
+      position = format.mid(j, k - j).toLongLong() - 1;
+      j = k + 1;
+    }
+    // Length modifiers that only say "wide integer".
+    while (j < n && (format[j] == u'l' || format[j] == u'q' || format[j] == u'h')) ++j;
+    if (j >= n) {
+      out += format.mid(i);
+      break;
+    }
+    const QChar conversion = format[j];
+    const bool known = conversion == u'@' || conversion == u'd' || conversion == u'i' || conversion == u'u';
+    const qsizetype index = position >= 0 ? position : next;
+    if (!known || index < 0 || index >= arguments.size()) {
+      out += format.mid(i, j - i + 1);
+      i = j;
+      continue;
+    }
+    const QVariant& argument = arguments[index];
+    if (conversion == u'@')
+      out += argument.toString();
+    else if (conversion == u'u')
+      out += QString::number(argument.toULongLong());
+    else
+      out += QString::number(argument.toLongLong());
+    if (position < 0) ++next;
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace quorvelle::appkit
