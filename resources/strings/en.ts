@@ -1,0 +1,483 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="NoFileOpen_title">
+        <source>No picture is open</source>
+        <translation>No picture is open</translation>
+    </message>
+    <message id="NoFileOpen_message">
+        <source>Open the picture you want to publish, then choose Quorvelle again.</source>
+        <translation>Open the picture you want to publish, then choose Quorvelle again.</translation>
+    </message>
+    <message id="NoFileOpen_defBtn">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="AuthorizationStart_title">
+        <source>Allow Quorvelle to use your Flickr account</source>
+        <translation>Allow Quorvelle to use your Flickr account</translation>
+    </message>
+    <message id="AuthorizationStart_message">
+        <source>Before it can upload photos, Quorvelle needs your permission on Flickr. When you click Continue, Flickr’s authorization page opens in your web browser. Sign in there if asked, and allow Quorvelle to upload to your account.</source>
+        <translation>Before it can upload photos, Quorvelle needs your permission on Flickr. When you click Continue, Flickr’s authorization page opens in your web browser. Sign in there if asked, and allow Quorvelle to upload to your account.</translation>
+    </message>
+    <message id="AuthorizationStart_defBtn">
+        <source>Continue</source>
+        <translation>Continue</translation>
+    </message>
+    <message id="AuthorizationStart_altBtn">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="AuthorCont_title">
+        <source>Finish the authorization in your web browser</source>
+        <translation>Finish the authorization in your web browser</translation>
+    </message>
+    <message id="AuthorCont_message">
+        <source>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there, then come back and click Done. Quorvelle stores the permission, so you do this only once for each account.</source>
+        <translation>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there, then come back and click Done. Quorvelle stores the permission, so you do this only once for each account.</translation>
+    </message>
+    <message id="AuthorCont_defBtn">
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message id="AuthorCont_altBtn">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="UploadComplete_title">
+        <source>Your photo is on Flickr</source>
+        <translation>Your photo is on Flickr</translation>
+    </message>
+    <message id="UploadComplete_message">
+        <source>The upload is complete. Would you like to see the photo’s page on Flickr now?</source>
+        <translation>The upload is complete. Would you like to see the photo’s page on Flickr now?</translation>
+    </message>
+    <message id="UploadComplete_defBtn">
+        <source>Open Photo Page</source>
+        <translation>Open Photo Page</translation>
+    </message>
+    <message id="UploadComplete_altBtn">
+        <source>Not Now</source>
+        <translation>Not Now</translation>
+    </message>
+    <message id="FileSizeLimit_title">
+        <source>The picture is too large to upload</source>
+        <translation>The picture is too large to upload</translation>
+    </message>
+    <message id="FileSizeLimit_message">
+        <source>The converted file takes %d MB, but your Flickr account accepts at most %d MB at the moment. Choose a smaller longest side or a lower JPEG quality, and upload again.</source>
+        <translation>The converted file takes %d MB, but your Flickr account accepts at most %d MB at the moment. Choose a smaller longest side or a lower JPEG quality, and upload again.</translation>
+    </message>
+    <message id="FileSizeLimit_defBtn">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="PhotosetLimit_title">
+        <source>No more photosets can be created</source>
+        <translation>No more photosets can be created</translation>
+    </message>
+    <message id="PhotosetLimit_message">
+        <source>Your Flickr account can hold at most %d photosets, and it has no room for another one. Add the photo to one of your existing photosets instead.</source>
+        <translation>Your Flickr account can hold at most %d photosets, and it has no room for another one. Add the photo to one of your existing photosets instead.</translation>
+    </message>
+    <message id="PhotosetLimit_defBtn">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="Logged in as %@">
+        <source>Signed in as %@</source>
+        <translation>Signed in as %@</translation>
+    </message>
+    <message id="%@ (error code %d)">
+        <source>%@ (error code %d).</source>
+        <translation>%@ (error code %d).</translation>
+    </message>
+    <message id="Internal error">
+        <source>Internal error</source>
+        <translation>Internal error</translation>
+    </message>
+    <message id="Flickr API error">
+        <source>Flickr reported an error</source>
+        <translation>Flickr reported an error</translation>
+    </message>
+    <message id=" Error description: %@.">
+        <source> Details: %@.</source>
+        <translation> Details: %@.</translation>
+    </message>
+    <message id="Your photo was uploded, but not added to the requested photoset. ">
+        <source>Your photo was uploaded, but it could not be added to the requested photoset. </source>
+        <translation>Your photo was uploaded, but it could not be added to the requested photoset. </translation>
+    </message>
+    <message id="Cannot create auth URL">
+        <source>Could not create the address of Flickr’s authorization page.</source>
+        <translation>Could not create the address of Flickr’s authorization page.</translation>
+    </message>
+    <message id="Checking stored credentials">
+        <source>Checking your stored Flickr authorization…</source>
+        <translation>Checking your stored Flickr authorization…</translation>
+    </message>
+    <message id="Converting file for uploading">
+        <source>Preparing the picture for upload…</source>
+        <translation>Preparing the picture for upload…</translation>
+    </message>
+    <message id="Cannot convert file">
+        <source>The picture could not be prepared for upload.</source>
+        <translation>The picture could not be prepared for upload.</translation>
+    </message>
+    <message id="Upload file %@">
+        <source>Uploading “%@”…</source>
+        <translation>Uploading “%@”…</translation>
+    </message>
+    <message id="Cannot upload file %@">
+        <source>“%@” could not be uploaded.</source>
+        <translation>“%@” could not be uploaded.</translation>
+    </message>
+    <message id="Upload complete, waiting for Flickr response...">
+        <source>Upload complete, waiting for Flickr’s answer…</source>
+        <translation>Upload complete, waiting for Flickr’s answer…</translation>
+    </message>
+    <message id="%@ uploaded (of %@)">
+        <source>%@ of %@ uploaded</source>
+        <translation>%@ of %@ uploaded</translation>
+    </message>
+    <message id="Upload error, code=%d">
+        <source>The upload failed (error code %d).</source>
+        <translation>The upload failed (error code %d).</translation>
+    </message>
+    <message id="About Quorvelle">
+        <source>About Quorvelle</source>
+        <translation>About Quorvelle</translation>
+    </message>
+    <message id="Quorvelle icon">
+        <source>Quorvelle icon</source>
+        <translation>Quorvelle icon</translation>
+    </message>
+    <message id="Quorvelle">
+        <source>Quorvelle</source>
+        <translation>Quorvelle</translation>
+    </message>
+    <message id="Publishes the picture you are working on to your Flickr account.">
+        <source>Publishes the picture you are working on to your Flickr account.</source>
+        <translation>Publishes the picture you are working on to your Flickr account.</translation>
+    </message>
+    <message id="© Mirrowdale. This product uses the Flickr API but is not endorsed or certified by Flickr.">
+        <source>© Mirrowdale. This product uses the Flickr API but is not endorsed or certified by Flickr.</source>
+        <translation>© Mirrowdale. This product uses the Flickr API but is not endorsed or certified by Flickr.</translation>
+    </message>
+    <message id="OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="New Photoset">
+        <source>New Photoset</source>
+        <translation>New Photoset</translation>
+    </message>
+    <message id="The photoset is created on Flickr after the upload, with this photo as its cover.">
+        <source>The photoset is created on Flickr after the upload, with this photo as its cover.</source>
+        <translation>The photoset is created on Flickr after the upload, with this photo as its cover.</translation>
+    </message>
+    <message id="Title:">
+        <source>Title:</source>
+        <translation>Title:</translation>
+    </message>
+    <message id="Photoset title">
+        <source>Photoset title</source>
+        <translation>Photoset title</translation>
+    </message>
+    <message id="Description:">
+        <source>Description:</source>
+        <translation>Description:</translation>
+    </message>
+    <message id="Photoset description">
+        <source>Photoset description</source>
+        <translation>Photoset description</translation>
+    </message>
+    <message id="Cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Add Photoset">
+        <source>Add Photoset</source>
+        <translation>Add Photoset</translation>
+    </message>
+    <message id="Progress">
+        <source>Progress</source>
+        <translation>Progress</translation>
+    </message>
+    <message id="Status">
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message id="Activity">
+        <source>Activity</source>
+        <translation>Activity</translation>
+    </message>
+    <message id="Stop">
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message id="Switch Account">
+        <source>Switch Account</source>
+        <translation>Switch Account</translation>
+    </message>
+    <message id="Choose the Flickr account to upload to, or authorize another one.">
+        <source>Choose the Flickr account to upload to, or authorize another one.</source>
+        <translation>Choose the Flickr account to upload to, or authorize another one.</translation>
+    </message>
+    <message id="Account:">
+        <source>Account:</source>
+        <translation>Account:</translation>
+    </message>
+    <message id="Stored accounts">
+        <source>Stored accounts</source>
+        <translation>Stored accounts</translation>
+    </message>
+    <message id="Authorize Another Account…">
+        <source>Authorize Another Account…</source>
+        <translation>Authorize Another Account…</translation>
+    </message>
+    <message id="Authorize Another Account">
+        <source>Authorize Another Account</source>
+        <translation>Authorize Another Account</translation>
+    </message>
+    <message id="Sign In">
+        <source>Sign In</source>
+        <translation>Sign In</translation>
+    </message>
+    <message id="Publish to Flickr">
+        <source>Publish to Flickr</source>
+        <translation>Publish to Flickr</translation>
+    </message>
+    <message id="Signed-in account">
+        <source>Signed-in account</source>
+        <translation>Signed-in account</translation>
+    </message>
+    <message id="Switch Account…">
+        <source>Switch Account…</source>
+        <translation>Switch Account…</translation>
+    </message>
+    <message id="Upload pages">
+        <source>Upload pages</source>
+        <translation>Upload pages</translation>
+    </message>
+    <message id="Description">
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message id="Title">
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message id="Tags:">
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message id="Separate tags with spaces; put a tag of several words in double quotes.">
+        <source>Separate tags with spaces; put a tag of several words in double quotes.</source>
+        <translation>Separate tags with spaces; put a tag of several words in double quotes.</translation>
+    </message>
+    <message id="Tags">
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message id="Add the tag “Quorvelle”">
+        <source>Add the tag “Quorvelle”</source>
+        <translation>Add the tag “Quorvelle”</translation>
+    </message>
+    <message id="Add the tag Quorvelle">
+        <source>Add the tag Quorvelle</source>
+        <translation>Add the tag Quorvelle</translation>
+    </message>
+    <message id="Photosets">
+        <source>Photosets</source>
+        <translation>Photosets</translation>
+    </message>
+    <message id="Tick the photosets to add the photo to.">
+        <source>Tick the photosets to add the photo to.</source>
+        <translation>Tick the photosets to add the photo to.</translation>
+    </message>
+    <message id="New Photoset…">
+        <source>New Photoset…</source>
+        <translation>New Photoset…</translation>
+    </message>
+    <message id="Settings">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="Who can see this photo">
+        <source>Who can see this photo</source>
+        <translation>Who can see this photo</translation>
+    </message>
+    <message id="Privacy">
+        <source>Privacy</source>
+        <translation>Privacy</translation>
+    </message>
+    <message id="Anyone (public)">
+        <source>Anyone (public)</source>
+        <translation>Anyone (public)</translation>
+    </message>
+    <message id="Public">
+        <source>Public</source>
+        <translation>Public</translation>
+    </message>
+    <message id="Only you (private)">
+        <source>Only you (private)</source>
+        <translation>Only you (private)</translation>
+    </message>
+    <message id="Private">
+        <source>Private</source>
+        <translation>Private</translation>
+    </message>
+    <message id="Your family">
+        <source>Your family</source>
+        <translation>Your family</translation>
+    </message>
+    <message id="Visible to family">
+        <source>Visible to family</source>
+        <translation>Visible to family</translation>
+    </message>
+    <message id="Your friends">
+        <source>Your friends</source>
+        <translation>Your friends</translation>
+    </message>
+    <message id="Visible to friends">
+        <source>Visible to friends</source>
+        <translation>Visible to friends</translation>
+    </message>
+    <message id="Hide from public searches">
+        <source>Hide from public searches</source>
+        <translation>Hide from public searches</translation>
+    </message>
+    <message id="Safety level">
+        <source>Safety level</source>
+        <translation>Safety level</translation>
+    </message>
+    <message id="Safe">
+        <source>Safe</source>
+        <translation>Safe</translation>
+    </message>
+    <message id="Moderate">
+        <source>Moderate</source>
+        <translation>Moderate</translation>
+    </message>
+    <message id="Restricted">
+        <source>Restricted</source>
+        <translation>Restricted</translation>
+    </message>
+    <message id="Content type">
+        <source>Content type</source>
+        <translation>Content type</translation>
+    </message>
+    <message id="Photo">
+        <source>Photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message id="Screenshot">
+        <source>Screenshot</source>
+        <translation>Screenshot</translation>
+    </message>
+    <message id="Other">
+        <source>Other</source>
+        <translation>Other</translation>
+    </message>
+    <message id="File to upload">
+        <source>File to upload</source>
+        <translation>File to upload</translation>
+    </message>
+    <message id="Format:">
+        <source>Format:</source>
+        <translation>Format:</translation>
+    </message>
+    <message id="File format">
+        <source>File format</source>
+        <translation>File format</translation>
+    </message>
+    <message id="JPEG">
+        <source>JPEG</source>
+        <translation>JPEG</translation>
+    </message>
+    <message id="PNG">
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message id="JPEG quality:">
+        <source>JPEG quality:</source>
+        <translation>JPEG quality:</translation>
+    </message>
+    <message id="JPEG quality level">
+        <source>JPEG quality level</source>
+        <translation>JPEG quality level</translation>
+    </message>
+    <message id="Maximum">
+        <source>Maximum</source>
+        <translation>Maximum</translation>
+    </message>
+    <message id="High">
+        <source>High</source>
+        <translation>High</translation>
+    </message>
+    <message id="Medium">
+        <source>Medium</source>
+        <translation>Medium</translation>
+    </message>
+    <message id="Low">
+        <source>Low</source>
+        <translation>Low</translation>
+    </message>
+    <message id="Lowest">
+        <source>Lowest</source>
+        <translation>Lowest</translation>
+    </message>
+    <message id="0 gives the smallest file, 12 the best picture.">
+        <source>0 gives the smallest file, 12 the best picture.</source>
+        <translation>0 gives the smallest file, 12 the best picture.</translation>
+    </message>
+    <message id="JPEG quality">
+        <source>JPEG quality</source>
+        <translation>JPEG quality</translation>
+    </message>
+    <message id="Longest side:">
+        <source>Longest side:</source>
+        <translation>Longest side:</translation>
+    </message>
+    <message id="Longest side">
+        <source>Longest side</source>
+        <translation>Longest side</translation>
+    </message>
+    <message id="Keep the original size">
+        <source>Keep the original size</source>
+        <translation>Keep the original size</translation>
+    </message>
+    <message id="800 pixels">
+        <source>800 pixels</source>
+        <translation>800 pixels</translation>
+    </message>
+    <message id="1280 pixels">
+        <source>1280 pixels</source>
+        <translation>1280 pixels</translation>
+    </message>
+    <message id="1600 pixels">
+        <source>1600 pixels</source>
+        <translation>1600 pixels</translation>
+    </message>
+    <message id="2048 pixels">
+        <source>2048 pixels</source>
+        <translation>2048 pixels</translation>
+    </message>
+    <message id="Help">
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Open the Quorvelle help">
+        <source>Open the Quorvelle help</source>
+        <translation>Open the Quorvelle help</translation>
+    </message>
+    <message id="Upload">
+        <source>Upload</source>
+        <translation>Upload</translation>
+    </message>
+</context>
+</TS>
