@@ -52,6 +52,20 @@ std::string describe(const easel::Document& doc) {
          std::to_string(doc.bitsPerChannel) + "-bit";
 }
 
+// "easel | File | ... | Mirrowdale [Quorvelle] | Help": what plug-ins added shows here.
+std::string describeMenuBar(easel::MenuBar& bar) {
+  std::string out;
+  for (easel::Menu* menu : bar.topLevelMenus()) {
+    if (!out.empty()) out += " | ";
+    out += menu->title().empty() ? std::string("(untitled)") : menu->title();
+    if (menu->title() == "File" || menu->title() == "Edit" || menu->title() == "Help") continue;
+    std::string items;
+    for (const easel::MenuItem& item : menu->items()) items += (items.empty() ? "" : ", ") + item.text;
+    if (!items.empty() && menu != bar.topLevelMenus().front()) out += " [" + items + "]";
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +152,7 @@ int main(int argc, char** argv) {
         std::to_string(p->startupResult()) + ")");
   for (const auto& problem : report.problems) say("could not load " + problem.location.string() + ": " + problem.message);
   if (report.loaded.empty() && report.problems.empty()) say("no plug-ins found");
+  say("menu bar: " + describeMenuBar(host->menuBar()));
 
   QTimer::singleShot(0, &app, [&] {
     for (const std::string& selector : options.calls) {

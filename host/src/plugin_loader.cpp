@@ -45,7 +45,9 @@ Result openPluginCode(const std::filesystem::path& location, PluginRecord& recor
                                                  (why.empty() ? std::string() : " (" + why + ")"));
     }
     record.library_ = *executable;
-    record.name_ = bundle.value()->infoString("CFBundleName").value_or(location.stem().string());
+    // The name the package asks to be listed under, else its bundle name, else its folder's.
+    record.name_ = bundle.value()->infoString("HostPluginName")
+                       .value_or(bundle.value()->infoString("CFBundleName").value_or(location.stem().string()));
   } else if (location.extension() == ".so" && std::filesystem::is_regular_file(location, ec)) {
     record.library_ = location;
     record.name_ = location.stem().string();

@@ -52,7 +52,8 @@ struct HostOptions {
 class Plugin {
  public:
   virtual ~Plugin() = default;
-  // Shown name: the package's CFBundleName (else its folder name) or the .so file's stem.
+  // Shown name: the package's HostPluginName or CFBundleName (else its folder name), or the
+  // .so file's stem.
   virtual const std::string& name() const = 0;
   // The package folder or the bare .so.
   virtual const std::filesystem::path& location() const = 0;
