@@ -36,7 +36,8 @@ appkit::Status ProgressController::connectOutlets(const appkit::Nib& nib) {
   _stopButton = button;
   // Texts from the service or from files are never read as markup.
   _statusField->setTextFormat(Qt::PlainText);
-  connect(button, &QAbstractButton::clicked, this, [this, button] { stop(button); });
+  disconnect(buttonConnection_);
+  buttonConnection_ = connect(button, &QAbstractButton::clicked, this, [this, button] { stop(button); });
   return {};
 }
 

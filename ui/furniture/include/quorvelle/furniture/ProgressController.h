@@ -65,6 +65,7 @@ class ProgressController : public QObject {
   QPointer<QWidget> _parentWindow;
   QPointer<QAbstractButton> _stopButton;
   bool _isWindowVisible = false;
+  QMetaObject::Connection buttonConnection_;
 };
 
 }  // namespace com::Mirrowdale::Quorvelle
