@@ -176,3 +176,82 @@ TEST(FlickrLocalFailures, UploadDoesNotStartForWhatItCannotSend) {
   EXPECT_EQ(reports.failures[0].code, errc::network);
   expectNothingSecretIn(reports.failures[0].detail);
 }
+
+// The sandbox answers a cut upload before it closes; a peer that just drops the connection
+// half way is a fault only a bare socket shows. The network stack must not send the
+// upload again on a new connection: the service may already hold the photo.
+TEST(FlickrLocalFailures, UploadDroppedHalfWayIsReportedOnceAndNotResent) {
+  auto context = closedPortContext();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  int connections = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      ++connections;
+      auto* received = new qint64(0);
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, received] {
+        *received += socket->readAll().size();
+        if (*received > 256 * 1024) socket->abort();
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, received] {
+        delete received;
+        socket->deleteLater();
+      });
+    }
+  });
+  QUrl base(QStringLiteral("http://127.0.0.1"));
+  base.setPort(server.serverPort());
+  context->setEndpoints(Endpoints::fromBase(base));
+
+  const auto dir = quorvelle::test::makeTempDir("drop");
+  const QString photo = QString::fromStdString((dir / "photo.jpg").string());
+  {
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4 * 1024 * 1024, 'x'));
+  }
+  Uploader uploader(context.get());
+  UploadReports reports(uploader);
+  ASSERT_TRUE(uploader.start(photo, {{QStringLiteral("title"), QStringLiteral("x")}}));
+  ASSERT_TRUE(waitUntil([&] { return reports.ends() > 0; }));
+  settle(500);
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.ends(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::network) << reports.failures[0].detail.toStdString();
+  EXPECT_EQ(connections, 1) << "the upload was sent again";
+}
+
+// The same for method calls that change state: a create whose answer never came may have
+// been carried out.
+TEST(FlickrLocalFailures, WriteCallDroppedBeforeItsAnswerIsNotResent) {
+  auto context = closedPortContext();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  int connections = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      ++connections;
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        if (socket->readAll().contains("api_sig")) socket->abort();  // the whole request read
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  });
+  QUrl base(QStringLiteral("http://127.0.0.1"));
+  base.setPort(server.serverPort());
+  context->setEndpoints(Endpoints::fromBase(base));
+
+  for (const char* method : {"flickr.photosets.create", "flickr.auth.getToken", "flickr.photosets.addPhoto"}) {
+    SCOPED_TRACE(method);
+    connections = 0;
+    Call call(context.get());
+    CallReports reports(call);
+    call.start(QString::fromUtf8(method), {QStringLiteral("title"), QStringLiteral("t")});
+    ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }));
+    settle(300);
+    ASSERT_EQ(reports.failures.size(), 1);
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(reports.failures[0].code, errc::network);
+    EXPECT_EQ(connections, 1) << "the call was sent again";
+  }
+}

@@ -223,6 +223,8 @@ TEST_F(FlickrSandbox, EveryFailureKindGivesOneReportWithItsCode) {
       // The sandbox stops reading and answers 400 before it closes the connection; a
       // peer that only drops the connection gives errc::network instead.
       {"upload cut half way", R"({"kind":"cut_upload","after_bytes":200000})", "upload", errc::httpStatus},
+      {"upload stalled by the service", R"({"kind":"delay","method":"upload","ms":4000})", "upload",
+       errc::timeout},
       {"upload answer malformed", R"({"kind":"malformed_xml","method":"upload"})", "upload",
        errc::malformedAnswer},
   };

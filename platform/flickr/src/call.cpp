@@ -11,6 +11,7 @@
 #include <array>
 
 #include "exchange.h"
+#include "send_once.h"
 #include "form_encoding.h"
 #include "quorvelle/flickr/arguments.h"
 #include "quorvelle/flickr/error_codes.h"
@@ -143,9 +144,17 @@ void Call::sendAttempt() {
     const Response response{outcome.body, std::move(answer).value()};
     attemptEnded(generation, nullptr, &response, outcome.httpStatus);
   };
-  d.exchange = new internal::Exchange(d.network, d.options.stallTimeout, d.options.stallTimeout,
-                                      std::move(handlers), this);
-  d.exchange->post(request, d.body);
+  if (d.retrySafe) {
+    d.exchange = new internal::Exchange(&d.network, d.options.stallTimeout,
+                                        d.options.stallTimeout, std::move(handlers), this);
+    d.exchange->post(request, d.body);
+  } else {
+    // A call that changes state goes out once, on a fresh connection (see send_once.h).
+    auto* body = new internal::SendOnce<internal::ByteDevice>(d.body);
+    d.exchange = new internal::Exchange(nullptr, d.options.stallTimeout, d.options.stallTimeout,
+                                        std::move(handlers), this);
+    d.exchange->post(request, body);
+  }
 }
 
 void Call::attemptEnded(quint64 generation, const Failure* failure, const Response* response,

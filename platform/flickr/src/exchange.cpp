@@ -5,13 +5,15 @@
 
 namespace quorvelle::flickr::internal {
 
-Exchange::Exchange(QNetworkAccessManager& network, std::chrono::milliseconds stall,
+Exchange::Exchange(QNetworkAccessManager* network, std::chrono::milliseconds stall,
                    std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent)
     : QObject(parent),
-      network_(network),
+      own_(network ? nullptr : std::make_unique<QNetworkAccessManager>()),
+      network_(network ? *network : *own_),
       stall_(stall),
       answerWait_(answerWait),
       handlers_(std::move(handlers)) {
+  if (own_) own_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
   watchdog_.setSingleShot(true);
   connect(&watchdog_, &QTimer::timeout, this, [this] {
     if (!reply_) return;
@@ -29,6 +31,12 @@ void Exchange::post(const QNetworkRequest& request, const QByteArray& body) {
 void Exchange::post(const QNetworkRequest& request, QHttpMultiPart* multipart) {
   QNetworkReply* reply = network_.post(request, multipart);
   multipart->setParent(reply);
+  watch(reply);
+}
+
+void Exchange::post(const QNetworkRequest& request, QIODevice* body) {
+  QNetworkReply* reply = network_.post(request, body);
+  body->setParent(reply);
   watch(reply);
 }
 

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "reply_outcome.h"
 
@@ -27,20 +28,25 @@ class Exchange final : public QObject {
   };
 
   // stall: longest time without any byte moving; answerWait: the same once the request's
-  // body has gone out completely (the service may think before it answers).
-  Exchange(QNetworkAccessManager& network, std::chrono::milliseconds stall,
+  // body has gone out completely (the service may think before it answers). With a null
+  // network the exchange uses a manager of its own, so the request goes out on a new
+  // connection: a pooled one the service closed in the meantime would fail a request
+  // that must not be sent twice.
+  Exchange(QNetworkAccessManager* network, std::chrono::milliseconds stall,
            std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent);
   ~Exchange() override;
 
   void post(const QNetworkRequest& request, const QByteArray& body);
-  // Takes ownership of multipart.
+  // These take ownership of the body.
   void post(const QNetworkRequest& request, QHttpMultiPart* multipart);
+  void post(const QNetworkRequest& request, QIODevice* body);
   void abort();
 
  private:
   void watch(QNetworkReply* reply);
   void onFinished();
 
+  std::unique_ptr<QNetworkAccessManager> own_;
   QNetworkAccessManager& network_;
   std::chrono::milliseconds stall_;
   std::chrono::milliseconds answerWait_;

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
 
@@ -11,6 +10,7 @@
 #include <limits>
 
 #include "exchange.h"
+#include "send_once.h"
 #include "quorvelle/flickr/arguments.h"
 #include "quorvelle/flickr/error_codes.h"
 #include "quorvelle/flickr/response.h"
@@ -62,7 +62,6 @@ std::pair<quint32, quint32> fit32(qint64 sent, qint64 total) {
 
 struct Uploader::Private {
   Context* context = nullptr;
-  QNetworkAccessManager network;
   bool running = false;
   QVariant userInfo;
   QPointer<internal::Exchange> exchange;
@@ -73,7 +72,6 @@ struct Uploader::Private {
 Uploader::Uploader(Context* context, QObject* parent)
     : QObject(parent), d_(std::make_unique<Private>()) {
   d_->context = context;
-  d_->network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 Uploader::~Uploader() {
@@ -95,7 +93,7 @@ bool Uploader::start(const QString& path, const QVariantMap& photoInfo, const QV
   if (!prepared) return false;
 
   const QFileInfo info(path);
-  auto file = std::make_unique<QFile>(path);
+  auto file = std::make_unique<internal::SendOnce<QFile>>(path);
   if (!info.isFile() || !file->open(QIODevice::ReadOnly)) return false;
 
   // The photo itself is not signed; every text field is.
@@ -154,7 +152,8 @@ bool Uploader::start(const QString& path, const QVariantMap& photoInfo, const QV
     emit completed(photoId, info);
   };
   const TransferOptions& options = d.context->transferOptions();
-  d.exchange = new internal::Exchange(d.network, options.stallTimeout, options.answerTimeout,
+  // Every upload on a connection of its own, and never sent twice (see send_once.h).
+  d.exchange = new internal::Exchange(nullptr, options.stallTimeout, options.answerTimeout,
                                       std::move(handlers), this);
   d.exchange->post(request, multipart);
   return true;

@@ -22,8 +22,6 @@ inline constexpr int malformedAnswer = -5;
 inline constexpr int httpStatus = -6;
 // The call was refused before anything was sent (absent value, bad argument list).
 inline constexpr int invalidArgument = -7;
-// The file being uploaded could not be read while it was sent.
-inline constexpr int fileRead = -8;
 }  // namespace errc
 
 struct ErrorCodeInfo {
@@ -40,7 +38,6 @@ inline constexpr ErrorCodeInfo kErrorCodes[] = {
     {errc::malformedAnswer, "malformed-answer", "the service's answer could not be read"},
     {errc::httpStatus, "http-status", "the service answered with an HTTP error status"},
     {errc::invalidArgument, "invalid-argument", "the call was refused before sending"},
-    {errc::fileRead, "file-read", "the file could not be read while uploading"},
 };
 
 // The table entry for a code, or nullptr for codes not in it (the service's codes).
