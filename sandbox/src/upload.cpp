@@ -125,6 +125,7 @@ void handleUpload(Service& svc, const httplib::Request& req, httplib::Response& 
 
   IncomingPhoto photo;
   int64_t received = 0;
+  bool tooLarge = false;
   FileParts files;
   files.isFile = [](const httplib::MultipartFormData& h) { return h.name == "photo"; };
   files.begin = [&](const httplib::MultipartFormData&) {
@@ -138,6 +139,11 @@ void handleUpload(Service& svc, const httplib::Request& req, httplib::Response& 
   files.data = [&](const char* data, size_t len) {
     received += static_cast<int64_t>(len);
     if (cut && received > cut->afterBytes) return false;
+    // A chunked body announces no length; the photo itself is held to the body limit.
+    if (static_cast<size_t>(received) > svc.options.maxUploadBytes) {
+      tooLarge = true;
+      return false;
+    }
     if (photo.head.size() < 16) photo.head.append(data, std::min(len, 16 - photo.head.size()));
     photo.size += static_cast<int64_t>(len);
     if (photo.file && std::fwrite(data, 1, len, photo.file) != len) photo.writeFailed = true;
@@ -149,7 +155,7 @@ void handleUpload(Service& svc, const httplib::Request& req, httplib::Response& 
   const FormResult read = readForm(req, reader, limits, params, &files);
   if (read != FormResult::Ok) {
     // Stop here and close the connection: the rest of the body is never read.
-    res.status = read == FormResult::TooLarge ? 413 : 400;
+    res.status = (read == FormResult::TooLarge || tooLarge) ? 413 : 400;
     res.set_header("Connection", "close");
     res.set_content(cut ? "Upload cut\n" : "Malformed upload\n", "text/plain; charset=utf-8");
     return;

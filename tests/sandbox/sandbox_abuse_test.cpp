@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "params.h"
+#include "test_support.h"
 #include "sandbox_process.h"
 
 using namespace sandbox_test;
@@ -119,5 +122,33 @@ TEST(SandboxAbuse, StalledClientIsDroppedWhileOthersAreServed) {
   EXPECT_EQ(n, 0) << "the service should close the stalled connection";
   EXPECT_EQ(reply.find("200 OK"), std::string::npos);
   close(stalled);
+  EXPECT_TRUE(alive(sb));
+}
+
+TEST(SandboxAbuse, ChunkedUploadIsHeldToTheBodyLimit) {
+  const auto store = quorvelle::test::makeTempDir("store");
+  SandboxProcess sb({"--max-upload-bytes", "65536", "--store", store.string()});
+  const std::string token = signIn(sb);
+  Args fields{{"api_key", kApiKey}, {"auth_token", token}};
+  fields.emplace_back("api_sig", sign(fields));
+  std::string body;
+  for (const auto& [k, v] : fields)
+    body += "--B\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+  body += "--B\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"p.png\"\r\n\r\n" +
+          pngBytes(300000) + "\r\n--B--\r\n";
+  std::string chunked;
+  for (size_t i = 0; i < body.size(); i += 8192) {
+    const std::string part = body.substr(i, 8192);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    chunked += size + part + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  const std::string reply = rawExchange(sb.port(),
+      "POST /services/upload/ HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+      "Content-Type: multipart/form-data; boundary=B\r\nConnection: close\r\n\r\n" + chunked);
+  EXPECT_EQ(reply.find("<photoid>"), std::string::npos) << reply.substr(0, 200);
+  EXPECT_NE(reply.find("HTTP/1.1 413"), std::string::npos) << reply.substr(0, 200);
+  EXPECT_TRUE(std::filesystem::is_empty(store));
   EXPECT_TRUE(alive(sb));
 }
