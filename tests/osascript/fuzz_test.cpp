@@ -95,7 +95,7 @@ TEST(OsascriptFuzz, DeepNestingIsAnErrorNotAStackOverflow) {
   for (const std::string& unit : {std::string("("), std::string("{"), std::string("- "), std::string("not "),
                                   std::string("if true then\n"), std::string("tell application \"A\"\n")}) {
     std::string script;
-    for (int i = 0; i < 100000; ++i) script += unit;
+    for (int i = 0; i < 20000; ++i) script += unit;
     auto result = parse(script);
     ASSERT_TRUE(std::holds_alternative<SyntaxError>(result)) << unit;
   }

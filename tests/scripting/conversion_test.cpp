@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -98,6 +99,8 @@ class ScriptingConversion : public ::testing::Test {
       add("alpha", "alpha.png", red.bandjoin(alpha).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)), a);
     }
     add("1x1", "tiny.jpg", withProfile(noisyRGB(1, 1), p3), {{}, 0, 0, "RGB", "eight", p3});
+    // So thin that scaling leaves less than half a pixel: the host keeps one.
+    add("strip", "strip.png", noisyRGB(3000, 1), {{}, 0, 0, "RGB", "eight", {}});
     add("very large", "large.jpg", withProfile(noisyRGB(6000, 4000), p3), {{}, 0, 0, "RGB", "eight", p3});
   }
   static void TearDownTestSuite() {
@@ -122,8 +125,9 @@ std::string query(const std::string& what) {
 std::pair<int, int> expectedSize(int w, int h, unsigned limit) {
   if (limit == 0) return {w, h};
   const double L = limit, W = w, H = h;
-  if (W > H) return W > L ? std::make_pair(static_cast<int>(std::lround(L)), static_cast<int>(std::lround(H * L / W))) : std::make_pair(w, h);
-  return H > L ? std::make_pair(static_cast<int>(std::lround(L * W / H)), static_cast<int>(std::lround(L))) : std::make_pair(w, h);
+  auto px = [](double v) { return std::max(1, static_cast<int>(std::lround(v))); };
+  if (W > H) return W > L ? std::make_pair(px(L), px(H * L / W)) : std::make_pair(w, h);
+  return H > L ? std::make_pair(px(L * W / H), px(L)) : std::make_pair(w, h);
 }
 
 void expectOutput(const Doc& doc, const std::filesystem::path& file, bool jpeg, unsigned limit) {
@@ -159,6 +163,7 @@ TEST_F(ScriptingConversion, EachDocumentThroughEachScriptShape) {
       const unsigned side = static_cast<unsigned>(std::max(doc.width, doc.height));
       unsigned limit = shape.limit == 1 ? side : shape.limit == 2 ? std::max(1u, side * 2 / 3) : 0;
       if (name == "very large" && shape.limit == 2) limit = 2048;
+      if (name == "strip" && shape.limit == 2) limit = 1000;
       Conversion c;
       c.outputPath = (out / (std::string(shape.name) + (shape.jpeg ? ".jpg" : ".png"))).string();
       c.width = doc.width;
