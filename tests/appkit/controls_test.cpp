@@ -69,4 +69,19 @@ TEST_F(AppkitControls, ScaledSlidersKeepFractionsAndClamp) {
   EXPECT_EQ(moved.count(), 0);
 }
 
+TEST_F(AppkitControls, TabsAreChosenByIdentifier) {
+  EXPECT_TRUE(applicationKitAvailable());
+  QTabWidget tabs;
+  for (const char* id : {"description", "photosets", "settings"}) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(id));
+    tabs.addTab(page, QString::fromLatin1(id));
+  }
+  tabs.setCurrentIndex(2);
+  EXPECT_TRUE(selectTabWithIdentifier(&tabs, QStringLiteral("description")));
+  EXPECT_EQ(tabs.currentIndex(), 0);
+  EXPECT_FALSE(selectTabWithIdentifier(&tabs, QStringLiteral("nothing")));
+  EXPECT_EQ(tabs.currentIndex(), 0);
+}
+
 }  // namespace

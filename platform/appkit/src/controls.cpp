@@ -1,5 +1,6 @@
 #include "quorvelle/appkit/controls.h"
 
+#include <QApplication>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -67,5 +68,17 @@ void selectIndexSilently(QComboBox* box, int index) {
   const QSignalBlocker block(box);
   box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
 }
+
+bool selectTabWithIdentifier(QTabWidget* tabs, const QString& identifier) {
+  if (!tabs || identifier.isEmpty()) return false;
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->widget(i)->objectName() == identifier) {
+      tabs->setCurrentIndex(i);
+      return true;
+    }
+  return false;
+}
+
+bool applicationKitAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace quorvelle::appkit

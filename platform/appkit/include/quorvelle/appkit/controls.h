@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSlider>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "quorvelle/appkit/export.h"
@@ -34,5 +35,12 @@ QUORVELLE_APPKIT_EXPORT double scaledValue(const QSlider* slider, int scale = 10
 
 // Combo boxes: -1 selects nothing.
 QUORVELLE_APPKIT_EXPORT void selectIndexSilently(QComboBox* box, int index);
+
+// Tab views: a page is known by its widget's object name. False (and the current page
+// kept) when no page has it.
+QUORVELLE_APPKIT_EXPORT bool selectTabWithIdentifier(QTabWidget* tabs, const QString& identifier);
+
+// Whether windows can be made in this process: a widget application object exists.
+QUORVELLE_APPKIT_EXPORT bool applicationKitAvailable();
 
 }  // namespace quorvelle::appkit
