@@ -8,15 +8,16 @@ namespace com::Mirrowdale::Quorvelle {
 namespace {
 
 // Kept line for line as the host's script dictionary wants them; the try block around the
-// host commands is added by conversionScript.
+// host commands is added by conversionScript. The duplicate is held by what the command
+// answers, not by asking for the current document afterwards: another conversion running at
+// the same time may have made its own duplicate current in between.
 constexpr char16_t kHead[] =
     u"set filePosix to \"%1\"\n"
     u"set theFile to POSIX file filePosix\n"
     u"set fileRef to open for access theFile\n"
     u"close access fileRef\n"
     u"tell application \"Adobe Photoshop %2\"\n"
-    u" duplicate current document\n"
-    u" set docRef to the current document\n";
+    u" set docRef to duplicate current document\n";
 
 constexpr char16_t kResize[] = u" resize image docRef width %1 as pixels height %2 as pixels\n";
 

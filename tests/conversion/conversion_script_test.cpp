@@ -45,8 +45,7 @@ TEST(ConversionScript, WholeTextForAScaledJPEGAndAFullSizePNG) {
       "set fileRef to open for access theFile\n"
       "close access fileRef\n"
       "tell application \"Adobe Photoshop CS3\"\n"
-      " duplicate current document\n"
-      " set docRef to the current document\n"
+      " set docRef to duplicate current document\n"
       " try\n");
   const QString modes = QStringLiteral(
       " if (mode of docRef is not RGB) then\n"

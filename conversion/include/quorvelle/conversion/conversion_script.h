@@ -1,6 +1,7 @@
 // The script the host carries out to write a copy of its current document: it creates the
-// output file, duplicates the document, scales the duplicate when asked, makes it 8-bit RGB,
-// saves it over the output file as a copy and closes it. Every host command after the
+// output file, duplicates the document (keeping the duplicate the command answers), scales
+// the duplicate when asked, makes it 8-bit RGB, saves it over the output file as a copy and
+// closes it. Every host command after the
 // duplicate runs inside a try block whose handler closes the duplicate and raises the error
 // again, so a failed export never leaves the duplicate behind as the current document and the
 // runner still ends with a failure.
