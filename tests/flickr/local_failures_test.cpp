@@ -255,3 +255,34 @@ TEST(FlickrLocalFailures, WriteCallDroppedBeforeItsAnswerIsNotResent) {
     EXPECT_EQ(connections, 1) << "the call was sent again";
   }
 }
+
+// An answer far larger than any of the service's (a wrong server, a captive portal) is
+// refused while it arrives instead of being read into memory whole.
+TEST(FlickrLocalFailures, OversizedAnswerIsRefusedAsMalformed) {
+  auto context = closedPortContext();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        socket->readAll();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 40000000\r\n\r\n"
+                      "<rsp stat=\"ok\"><frob>");
+        socket->write(QByteArray(20 * 1024 * 1024, '7'));
+      });
+      QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+  });
+  QUrl base(QStringLiteral("http://127.0.0.1"));
+  base.setPort(server.serverPort());
+  context->setEndpoints(Endpoints::fromBase(base));
+
+  Call call(context.get());
+  CallReports reports(call);
+  call.start(QStringLiteral("flickr.auth.getToken"), {QStringLiteral("frob"), QStringLiteral("1")});
+  ASSERT_TRUE(waitUntil([&] { return reports.count() > 0; }));
+  settle();
+  ASSERT_EQ(reports.failures.size(), 1);
+  EXPECT_EQ(reports.count(), 1);
+  EXPECT_EQ(reports.failures[0].code, errc::malformedAnswer) << reports.failures[0].detail.toStdString();
+}

@@ -104,6 +104,7 @@ TEST(FlickrResponse, AnythingButAWellFormedAnswerFailsWithAPosition) {
       {"mismatched tag", "<rsp stat=\"ok\">\n  <frob>1</frib>\n</rsp>", "line 2"},
       {"second root", "<rsp stat=\"ok\"/><rsp stat=\"ok\"/>", ""},
       {"no status", "<rsp><frob>1</frob></rsp>", ""},
+      {"nesting deep enough to exhaust a stack", "<rsp stat=\"ok\">" + QByteArray("<a>").repeated(200000), ""},
       {"failure without code", "<rsp stat=\"fail\"><err msg=\"x\"/></rsp>", ""},
       {"failure with bad code", "<rsp stat=\"fail\"><err code=\"-3\" msg=\"x\"/></rsp>", ""},
   };

@@ -3,7 +3,14 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 
+#include "quorvelle/flickr/error_codes.h"
+
 namespace quorvelle::flickr::internal {
+
+namespace {
+// The service's answers are a few kilobytes; anything near this is not one of them.
+constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+}  // namespace
 
 Exchange::Exchange(QNetworkAccessManager* network, std::chrono::milliseconds stall,
                    std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent)
@@ -43,6 +50,7 @@ void Exchange::post(const QNetworkRequest& request, QIODevice* body) {
 void Exchange::watch(QNetworkReply* reply) {
   reply_ = reply;
   timedOut_ = false;
+  tooLarge_ = false;
   watchdog_.start(stall_);
   connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
     const bool bodySent = total > 0 && sent >= total;
@@ -50,6 +58,11 @@ void Exchange::watch(QNetworkReply* reply) {
     if (handlers_.uploadProgress) handlers_.uploadProgress(sent, total);
   });
   connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
+      tooLarge_ = true;
+      reply_->abort();  // finishes the reply; onFinished reports it
+      return;
+    }
     watchdog_.start(stall_);
     if (handlers_.downloadProgress) handlers_.downloadProgress(received, total);
   });
@@ -62,7 +75,8 @@ void Exchange::onFinished() {
   reply_ = nullptr;
   if (!reply) return;
   reply->disconnect(this);
-  const ReplyOutcome outcome = outcomeOf(*reply, timedOut_);
+  ReplyOutcome outcome = outcomeOf(*reply, timedOut_);
+  if (tooLarge_) outcome = {false, {}, {errc::malformedAnswer, QStringLiteral("the answer is too large")}, outcome.httpStatus};
   reply->deleteLater();
   // The handler may abandon this exchange (and schedule its deletion); touch nothing after.
   if (handlers_.done) {

@@ -54,6 +54,7 @@ class Exchange final : public QObject {
   QPointer<QNetworkReply> reply_;
   QTimer watchdog_;
   bool timedOut_ = false;
+  bool tooLarge_ = false;
 };
 
 }  // namespace quorvelle::flickr::internal

@@ -28,8 +28,11 @@ void insertChild(QVariantMap& parent, const QString& name, QVariantMap child) {
   }
 }
 
+// Deeper than any answer of the service; a hostile one must not exhaust the stack.
+constexpr int kMaxDepth = 64;
+
 // Reads the element the reader stands on (its start tag) up to its end tag.
-QVariantMap readElement(QXmlStreamReader& xml) {
+QVariantMap readElement(QXmlStreamReader& xml, int depth = 0) {
   QVariantMap element;
   for (const auto& attribute : xml.attributes())
     element.insert(u'_' + attribute.qualifiedName().toString(), attribute.value().toString());
@@ -39,9 +42,13 @@ QVariantMap readElement(QXmlStreamReader& xml) {
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) {
+      if (depth >= kMaxDepth) {
+        xml.raiseError(QStringLiteral("elements nested too deeply"));
+        break;
+      }
       hasChildren = true;
       const QString name = xml.name().toString();
-      insertChild(element, name, readElement(xml));
+      insertChild(element, name, readElement(xml, depth + 1));
     } else if (token == QXmlStreamReader::Characters) {
       text += xml.text();
     } else if (token == QXmlStreamReader::EndElement) {
