@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -76,6 +77,8 @@ Host::~Host() {
     }
   }
   d->live.clear();
+  for (const char* title : d->titleStrings) std::free(const_cast<char*>(title));
+  d->titleStrings.clear();
   if (gInstance == this) gInstance = nullptr;
 }
 
@@ -173,15 +176,13 @@ void Host::notify(uint32_t eventCode) {
     });
     if (!stillRegistered || n.plugin->shutDown_) continue;
     HostDescriptor descriptor = newDescriptor(*d, {}, "notification");
+    d->live[descriptor].hostOwned = true;
     d->intoPlugin(n.plugin, [&] {
       n.proc(eventCode, descriptor, 0, n.data);
       return 0;
     });
-    // A plug-in that freed the host's descriptor has already been refused by free().
-    if (d->isLive(descriptor, ObjectKind::Descriptor)) {
-      d->untrack(descriptor);
-      delete descriptor;
-    }
+    d->untrack(descriptor);
+    delete descriptor;
   }
 }
 
@@ -225,6 +226,8 @@ LeakReport Host::leakReport() const {
   report.notifiers = static_cast<int>(d->notifiers.size());
   for (const Notifier& n : d->notifiers)
     report.lines.push_back("notifier of plug-in " + n.plugin->name_ + " still registered");
+  if (!d->titleStrings.empty())
+    report.lines.push_back(std::to_string(d->titleStrings.size()) + " menu title string(s) not freed");
   report.menuReferences = d->menuReferencesHandedOut;
   if (d->menuReferencesHandedOut != 0)
     report.lines.push_back(std::to_string(d->menuReferencesHandedOut) + " menu reference(s) not released");

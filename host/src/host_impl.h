@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,7 @@ struct Tracked {
   ObjectKind kind;
   std::string owner;    // plug-in that was running when it was handed out ("" = the host)
   std::string context;  // what handed it out
+  bool hostOwned = false;  // lent for a callback only: a plug-in may not free it
 };
 
 struct Notifier {
@@ -63,6 +65,8 @@ struct Host::Impl {
   std::map<std::string, int> suiteOverReleases;
   std::vector<Notifier> notifiers;
   int menuReferencesHandedOut = 0;
+  // Title strings copied out to plug-ins and not yet freed.
+  std::set<const char*> titleStrings;
   // Handler installations covering several event types: first id -> every id.
   std::map<uint64_t, std::vector<uint64_t>> handlerGroups;
 
@@ -81,6 +85,11 @@ struct Host::Impl {
   bool isLive(const void* object, ObjectKind kind) const {
     auto it = live.find(object);
     return it != live.end() && it->second.kind == kind;
+  }
+  // True when a plug-in may free the object: live, of that kind, and not the host's own.
+  bool mayFree(const void* object, ObjectKind kind) const {
+    auto it = live.find(object);
+    return it != live.end() && it->second.kind == kind && !it->second.hostOwned;
   }
   void untrack(const void* object) { live.erase(object); }
 

@@ -51,7 +51,8 @@ HostErr make(HostDescriptor* descriptor) {
 HostErr freeDescriptor(HostDescriptor descriptor) {
   if (!descriptor) return HOST_NO_ERR;
   Host::Impl* host = hostImpl();
-  if (!data(descriptor)) return HOST_ERR_PARAM;  // unknown or already freed: never touched
+  // Unknown, already freed or the host's own: refused, never touched.
+  if (!host || !host->mayFree(descriptor, ObjectKind::Descriptor)) return HOST_ERR_PARAM;
   host->untrack(descriptor);
   delete descriptor;
   return HOST_NO_ERR;

@@ -93,10 +93,17 @@ HostErr setTitle(HostMenu menu, const char* title) {
 char* copyTitle(HostMenu menu) {
   Menu* m = menuOf(menu);
   if (!m || m->title().empty()) return nullptr;
-  return strdup(m->title().c_str());
+  char* copy = strdup(m->title().c_str());
+  if (copy) hostImpl()->titleStrings.insert(copy);
+  return copy;
 }
 
-void freeString(char* string) { std::free(string); }
+void freeString(char* string) {
+  Host::Impl* host = hostImpl();
+  // Only strings this suite handed out; anything else is left alone rather than freed.
+  if (!string || !host || host->titleStrings.erase(string) == 0) return;
+  std::free(string);
+}
 
 int32_t compareStrings(const char* a, const char* b, uint32_t options) {
   if (!a || !b) return a == b ? 0 : (a ? 1 : -1);

@@ -166,13 +166,18 @@ TEST_F(HostMenuBar, BadArgumentsAndUnreleasedReferences) {
     uint16_t index = 0;
     EXPECT_EQ(m.appendItem(root, nullptr, 0, 0, &index), 0);
     EXPECT_EQ(index, m.countItems(root));  // appended last: there is no Help to go before
+    HostMenu first = nullptr;
+    m.getItemSubmenu(root, 1, &first);
+    EXPECT_NE(m.copyTitle(first), nullptr);  // never freed
+    m.freeString(const_cast<char*>("not ours"));  // ignored, not freed
     // root acquired and never released: the report says so
     return 0;
   });
   host->shutdown();
   const LeakReport report = host->leakReport();
   EXPECT_EQ(report.menuReferences, 1);
-  EXPECT_EQ(report.lines.size(), 1u) << report.text();
+  EXPECT_EQ(report.lines.size(), 2u) << report.text();
+  EXPECT_NE(report.text().find("1 menu title string(s) not freed"), std::string::npos) << report.text();
 }
 
 }  // namespace

@@ -13,7 +13,12 @@ using hostsdk::fourcc;
 class HostNotifications : public HostTest {};
 
 std::vector<HostEventID> gSeen;
-void recordEvent(HostEventID event, HostDescriptor, int32_t, void*) { gSeen.push_back(event); }
+std::vector<HostErr> gFreeAnswers;
+void recordEvent(HostEventID event, HostDescriptor descriptor, int32_t, void* data) {
+  gSeen.push_back(event);
+  // The descriptor is the host's, lent for the call: freeing it is refused.
+  if (data) gFreeAnswers.push_back(static_cast<const HostDescriptorSuite*>(data)->free(descriptor));
+}
 
 TEST_F(HostNotifications, WildcardHearsNtfyAfterStartupAndEveryLaterEvent) {
   start();
@@ -36,9 +41,13 @@ TEST_F(HostNotifications, WildcardHearsNtfyAfterStartupAndEveryLaterEvent) {
 TEST_F(HostNotifications, RegistrationForOneEventAndItsRemoval) {
   start();
   gSeen.clear();
-  asPlugin([](Suites& s) -> HostErr {
+  gFreeAnswers.clear();
+  const HostDescriptorSuite* descriptors = nullptr;
+  asPlugin([&](Suites& s) -> HostErr {
+    descriptors = s.desc;
     EXPECT_EQ(s.control->addNotify(s.ref, fourcc("Opn "), recordEvent, nullptr), 0);
-    EXPECT_EQ(s.control->addNotify(s.ref, fourcc("Opn "), recordEvent, nullptr), 0);  // replaces
+    EXPECT_EQ(s.control->addNotify(s.ref, fourcc("Opn "), recordEvent, const_cast<HostDescriptorSuite*>(s.desc)),
+              0);  // replaces
     EXPECT_EQ(s.control->addNotify(reinterpret_cast<HostPluginRef>(&s), fourcc("Opn "), recordEvent, nullptr),
               HOST_ERR_PARAM);  // not a plug-in of this host
     return 0;
@@ -46,6 +55,8 @@ TEST_F(HostNotifications, RegistrationForOneEventAndItsRemoval) {
   host->notify(fourcc("Opn "));
   host->notify(fourcc("Cls "));
   EXPECT_EQ(gSeen, std::vector<HostEventID>{fourcc("Opn ")});
+  EXPECT_EQ(gFreeAnswers, std::vector<HostErr>{HOST_ERR_PARAM});
+  (void)descriptors;
   asPlugin([](Suites& s) -> HostErr {
     EXPECT_EQ(s.control->removeNotify(s.ref, fourcc("Opn ")), 0);
     EXPECT_EQ(s.control->removeNotify(s.ref, fourcc("Opn ")), HOST_ERR_PARAM);
