@@ -79,7 +79,8 @@ class ScriptingConversion : public ::testing::Test {
     add("rgb8 portrait", "portrait.jpg", withProfile(noisyRGB(400, 600), p3), {{}, 0, 0, "RGB", "eight", p3});
     add("rgb8 square", "square.jpg", withProfile(noisyRGB(500, 500), p3), {{}, 0, 0, "RGB", "eight", p3});
     add("rgb16", "rgb16.png",
-        (noisyRGB(600, 400).cast(VIPS_FORMAT_USHORT) * 257)
+        // Levels between the multiples of 257, where rounding and truncating differ.
+        (noisyRGB(600, 400).cast(VIPS_FORMAT_USHORT) * 256 + 64)
             .cast(VIPS_FORMAT_USHORT)
             .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
         {{}, 0, 0, "RGB", "sixteen", {}});
@@ -220,6 +221,27 @@ TEST_F(ScriptingConversion, QualityOrdersFileSizes) {
     sizes.push_back(std::filesystem::file_size(c.outputPath));
   }
   for (size_t i = 1; i < sizes.size(); ++i) EXPECT_LT(sizes[i - 1], sizes[i]) << "quality step " << i;
+}
+
+}  // namespace
+
+namespace {
+
+// 16 bits become 8 by rounding to the nearest of the 256 levels, not by dropping the low byte.
+TEST_F(ScriptingConversion, SixteenBitsBecomeEightWithoutDrift) {
+  const Doc& doc = docs_->at("rgb16");
+  EaselProcess easel({doc.file});
+  ASSERT_TRUE(easel.ready()) << easel.log();
+  Conversion c;
+  c.outputPath = (quorvelle::test::makeTempDir("depth") / "d.png").string();
+  c.jpeg = false;
+  ScriptRun r = runScript(conversionScript(c));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  VImage source = VImage::new_from_file(doc.file.c_str());
+  VImage out = VImage::new_from_file(c.outputPath.c_str());
+  ASSERT_EQ(out.format(), VIPS_FORMAT_UCHAR);
+  VImage expected = (source.cast(VIPS_FORMAT_DOUBLE) / 257.0).rint();
+  EXPECT_EQ((out.cast(VIPS_FORMAT_DOUBLE) - expected).abs().max(), 0.0);
 }
 
 }  // namespace
