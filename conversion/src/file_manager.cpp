@@ -108,17 +108,22 @@ void FileManager::doAppleScript(const QString& script) {
   task->setEnvironment(scriptRunnerEnvironment());
   task->setOutputDiscarded(true);
   task->setWhenDropped(appkit::Task::WhenDropped::KeepRunning);
+  task_ = task;
 
   // The host carries out script commands only once the plug-in call running the upload
   // window's modal loop has returned; the window itself stays on screen.
   appkit::Modal::stop();
-  if (!task->launch()) {
-    delete task;
-    removeConvertedFile();
-    reportFailureLater();
-    return;
-  }
-  task_ = task;
+  // Usually at once; after an earlier conversion whose child still runs, once it has ended.
+  const std::uint64_t run = run_;
+  TaskReaper::whenIdle(this, [this, task, run] {
+    if (task_ != task || run_ != run) return;  // started over or let go meanwhile
+    if (!task->launch()) {
+      task_ = nullptr;
+      delete task;
+      removeConvertedFile();
+      reportFailureLater();
+    }
+  });
 }
 
 void FileManager::removeConvertedFile() {

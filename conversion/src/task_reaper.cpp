@@ -1,5 +1,10 @@
 #include "task_reaper.h"
 
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
 #include "quorvelle/appkit/task.h"
 #include "quorvelle/conversion/output_folder.h"
 
@@ -9,6 +14,36 @@ namespace appkit = quorvelle::appkit;
 
 namespace {
 int waiting = 0;
+
+struct IdleWork {
+  QPointer<QObject> context;
+  std::function<void()> work;
+};
+std::vector<IdleWork>& idleQueue() {
+  static std::vector<IdleWork> queue;
+  return queue;
+}
+
+void runIdleWork() {
+  // Work may adopt new children; what it queues waits for those.
+  std::vector<IdleWork> ready;
+  ready.swap(idleQueue());
+  for (auto& item : ready) {
+    if (waiting > 0) {
+      idleQueue().push_back(std::move(item));
+      continue;
+    }
+    if (item.context) item.work();
+  }
+}
+}  // namespace
+
+void TaskReaper::whenIdle(QObject* context, std::function<void()> work) {
+  if (waiting == 0) {
+    work();
+    return;
+  }
+  idleQueue().push_back({context, std::move(work)});
 }
 
 void TaskReaper::adopt(appkit::Task* task, const QString& file, const QString& folder) {
@@ -48,6 +83,7 @@ void TaskReaper::ended(appkit::Task* task) {
   removeOutput(file_, folder_);
   // Deferred: the task is still delivering its end when this runs.
   deleteLater();
+  if (waiting == 0) runIdleWork();
 }
 
 }  // namespace com::Mirrowdale::Quorvelle

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace quorvelle::appkit {
 class Task;
 }
@@ -17,8 +19,13 @@ class TaskReaper : public QObject {
   // Takes the task over; when it has already ended, cleans up at once.
   static void adopt(quorvelle::appkit::Task* task, const QString& file, const QString& folder);
 
-  // Reapers still waiting for their child (for tests).
+  // Reapers still waiting for their child.
   static int pending();
+
+  // Runs `work` now when no adopted child runs, else once the last of them has ended; it is
+  // dropped if `context` is gone by then. Conversions wait for each other this way: two
+  // scripts at once share the host's current document and would copy each other's duplicate.
+  static void whenIdle(QObject* context, std::function<void()> work);
 
  private:
   TaskReaper(quorvelle::appkit::Task* task, QString file, QString folder);

@@ -239,9 +239,13 @@ TEST_F(ConversionWhileTheChildRuns, SecondConvertReportsOnlyTheSecondChild) {
   RecordingDelegate delegate;
   FileManager manager(&controller_);
   manager.setDelegate(&delegate);
+  manager.setLimitSize(300);
   manager.convert();
   const QString first = *manager.convertedFilePath();
   waitForEmptyFile(first);
+  // The second script starts once the first has ended; run beside it, it would copy or lose
+  // the first one's (scaled) duplicate, the current document of the host by then.
+  manager.setLimitSize(0);
   manager.setConvertToPNG();
   manager.convert();
   const QString second = *manager.convertedFilePath();
@@ -252,6 +256,9 @@ TEST_F(ConversionWhileTheChildRuns, SecondConvertReportsOnlyTheSecondChild) {
   EXPECT_EQ(delegate.calls[0].path, second);
   EXPECT_TRUE(delegate.calls[0].result);
   EXPECT_TRUE(delegate.calls[0].fileExisted);
+  VImage out = VImage::new_from_file(second.toUtf8().constData());
+  EXPECT_EQ(out.width(), 600);
+  EXPECT_EQ(out.height(), 400);
   manager.removeConvertedFile();
   EXPECT_TRUE(outputFolders().isEmpty());
   EXPECT_EQ(askHost(QStringLiteral("count documents")), QStringLiteral("1"));

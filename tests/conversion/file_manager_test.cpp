@@ -37,7 +37,8 @@ class ConversionFileManager : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name : {"QUORVELLE_OSASCRIPT", "CONVERSION_FAKE_MODE", "CONVERSION_FAKE_GO",
-                             "CONVERSION_FAKE_ENV_LOG", "CONVERSION_FAKE_ARGS_LOG", "CONVERSION_FAKE_LINK_TARGET"})
+                             "CONVERSION_FAKE_ENV_LOG", "CONVERSION_FAKE_ARGS_LOG", "CONVERSION_FAKE_LINK_TARGET",
+                             "CONVERSION_FAKE_ORDER_LOG"})
       setEnv(name, QString());
   }
   // Private output folders currently in the temporary folder.
@@ -253,6 +254,38 @@ TEST_F(ConversionFileManager, WithoutADelegateOrAManagerTheCopyIsStillRemovedWhe
       EXPECT_FALSE(manager->isConverting());
     }
   }
+}
+
+// Two scripts at once would share the host's current document, so a conversion started while
+// an earlier one's child still runs (here: of a FileManager already gone) waits for it.
+TEST_F(ConversionFileManager, NextConversionStartsOnlyAfterTheEarlierChildEnded) {
+  setEnv("CONVERSION_FAKE_MODE", QStringLiteral("wait"));
+  const QString order = QString::fromStdString((quorvelle::test::makeTempDir("order") / "log").string());
+  setEnv("CONVERSION_FAKE_ORDER_LOG", order);
+  auto earlier = std::make_unique<FileManager>(&controller_);
+  earlier->convert();
+  const QString first = *earlier->convertedFilePath();
+  ASSERT_TRUE(processEventsUntil([&] { return QFileInfo(first).size() > 0; }));
+  earlier.reset();
+
+  RecordingDelegate delegate;
+  FileManager next(&controller_);
+  next.setDelegate(&delegate);
+  next.setConvertToPNG();
+  next.convert();
+  const QString second = *next.convertedFilePath();
+  EXPECT_TRUE(next.isConverting());
+  // Gives a runner started too early the time to show itself in the log (it never should:
+  // this wait normally runs out, and only the order below is checked).
+  auto readLog = [&] {
+    QFile f(order);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  processEventsUntil([&] { return readLog().contains(second); }, 2);
+  release();
+  ASSERT_TRUE(processEventsUntil([&] { return !delegate.calls.empty(); }));
+  EXPECT_TRUE(delegate.calls[0].result);
+  EXPECT_EQ(readLog(), QStringLiteral("start %1\nend %1\nstart %2\nend %2\n").arg(first, second));
 }
 
 }  // namespace

@@ -81,16 +81,20 @@ class FileManager : public QObject {
 
   // Makes a new private folder, composes the script, stops the running modal loop and
   // starts the runner; returns at once. A previous copy is removed (once its child, if
-  // still running, has ended); only the new child's end is reported. When the folder cannot
-  // be made or the runner cannot start, the delegate hears false from the main queue.
+  // still running, has ended); only the new child's end is reported. While an earlier
+  // conversion's child still runs (this object's or another's), the runner starts when that
+  // child has ended, so the two scripts never share the host's current document. When the
+  // folder cannot be made or the runner cannot start, the delegate hears false from the main
+  // queue.
   void convert();
 
-  // Starts the runner on `script` as the conversion's child (used by convert()).
+  // Starts the runner on `script` as the conversion's child (used by convert()), at once or
+  // once earlier conversions' children have ended.
   void doAppleScript(const QString& script);
 
   // The copy's path; none before the first convert().
   const std::optional<QString>& convertedFilePath() const { return convertedFilePath_; }
-  // True while the child of the last convert() has not been reported.
+  // True while the child of the last convert() is waiting to start or has not been reported.
   bool isConverting() const { return task_ != nullptr; }
 
   // Removes the copy when it is a regular file the user may delete, and its private folder
