@@ -167,13 +167,16 @@ TEST_F(ConversionFileManager, RunnerIsFoundAndGetsTheScriptAndItsEnvironment) {
   setEnv("CONVERSION_FAKE_ENV_LOG", QString::fromStdString((logs / "env").string()));
   setEnv("CONVERSION_FAKE_ARGS_LOG", QString::fromStdString((logs / "args").string()));
   setEnv("CONVERSION_FAKE_MODE", QStringLiteral("write"));
+  const QByteArray savedLang = qgetenv("LANG");
+  const bool hadLang = qEnvironmentVariableIsSet("LANG");
   ::setenv("LANG", "C", 1);
   RecordingDelegate delegate;
   FileManager manager(&controller_);
   manager.setDelegate(&delegate);
   manager.convert();
   ASSERT_TRUE(processEventsUntil([&] { return delegate.calls.size() == 1; }));
-  ::unsetenv("LANG");
+  if (hadLang) ::setenv("LANG", savedLang.constData(), 1);
+  else ::unsetenv("LANG");
   QFile envLog(QString::fromStdString((logs / "env").string()));
   ASSERT_TRUE(envLog.open(QIODevice::ReadOnly));
   const QList<QByteArray> lines = envLog.readAll().split('\n');
