@@ -25,6 +25,7 @@
 #include <QUiLoader>
 #include <QXmlStreamReader>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -361,6 +362,59 @@ TEST(ResourcesWindowFixedTexts, TheProgressButtonTitleIsFixedAndTheStatusStartsE
   auto* account = upload->findChild<QLabel*>(QStringLiteral("_loggedAsField"));
   ASSERT_NE(account, nullptr);
   EXPECT_TRUE(account->text().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Integer values at the top level of the initial preferences, by key.
+std::map<QString, int> defaultIntegers() {
+  std::map<QString, int> values;
+  QFile plist(quorvelle::test::resourceSources() + QStringLiteral("/Defaults.plist"));
+  if (!plist.open(QIODevice::ReadOnly)) return values;
+  QXmlStreamReader xml(&plist);
+  QString key;
+  int depth = 0;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isEndElement() && xml.name() == QLatin1String("dict")) --depth;
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("dict")) ++depth;
+    if (depth != 1) continue;
+    if (xml.name() == QLatin1String("key")) key = xml.readElementText();
+    else if (xml.name() == QLatin1String("integer")) values[key] = xml.readElementText().toInt();
+  }
+  return values;
+}
+
+TEST(ResourcesWindowForm, TheInitialPreferencesSelectCellsAndEntriesThatExist) {
+  const auto defaults = defaultIntegers();
+  if (defaults.empty()) GTEST_SKIP() << "no Defaults.plist in the source tree";
+  auto root = loadUi("UploadWindow.ui");
+  ASSERT_TRUE(root);
+  // A stored tag no cell carries would silently leave the layout's choice in place.
+  const std::vector<std::pair<const char*, const char*>> matrices = {{"FileFormatID", "_fileFormatOptions"},
+                                                                     {"Privacy", "_privacyOptions"},
+                                                                     {"SafetyLevelID", "_safetyLevelOptions"},
+                                                                     {"ContentTypeID", "_contentTypeOptions"}};
+  for (const auto& [key, matrix] : matrices) {
+    SCOPED_TRACE(key);
+    const auto value = defaults.find(QLatin1String(key));
+    ASSERT_NE(value, defaults.end());
+    bool found = false;
+    for (QAbstractButton* b : root->findChild<QWidget*>(QLatin1String(matrix))->findChildren<QAbstractButton*>())
+      found = found || (b->isCheckable() && b->property("tag").toInt() == value->second);
+    EXPECT_TRUE(found) << "tag " << value->second;
+  }
+  const auto size = defaults.find(QStringLiteral("ResizeLongestSizeTo"));
+  ASSERT_NE(size, defaults.end());
+  EXPECT_GE(size->second, 0);
+  EXPECT_LT(size->second, root->findChild<QComboBox*>(QStringLiteral("_resizingList"))->count());
+  const auto quality = defaults.find(QStringLiteral("JPEGQuality"));
+  ASSERT_NE(quality, defaults.end());
+  EXPECT_GE(quality->second, 0);
+  EXPECT_LE(quality->second, 12);
 }
 
 }  // namespace
