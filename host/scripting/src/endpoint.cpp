@@ -111,7 +111,7 @@ struct Endpoint::Impl {
         return;
       }
       if (static_cast<uint32_t>(c.buffer.size()) < 4 + length) return;
-      const std::string body(c.buffer.constData() + 4, length);
+      const std::string body = c.buffer.mid(4, static_cast<qsizetype>(length)).toStdString();
       c.buffer.remove(0, static_cast<qsizetype>(4 + length));
       auto p = std::make_shared<Pending>();
       p->request = json::parse(body, nullptr, false);
