@@ -20,6 +20,8 @@ std::filesystem::path makeTempDir(const std::string& prefix) {
     auto dir = g_root / "tmp" / (prefix + "-" + std::to_string(counter++));
     std::error_code ec;
     if (std::filesystem::create_directories(dir, ec)) return dir;
+    // Only a name already taken is worth another try; anything else would fail forever.
+    if (ec) throw std::filesystem::filesystem_error("cannot make a test folder", dir, ec);
   }
 }
 
