@@ -1,0 +1,31 @@
+#include "controller_fixture.h"
+
+#include <QAbstractButton>
+
+#include "quorvelle/appkit/sheets.h"
+
+namespace ui_test {
+
+void application() { conversion_test::qtApplication(); }
+
+QString stagedResources() { return QStringLiteral(QUORVELLE_UI_RESOURCES_DIR); }
+
+std::unique_ptr<com::Mirrowdale::Quorvelle::WindowController> makeController(
+    const QString& resourcesFolder) {
+  application();
+  auto controller = std::make_unique<com::Mirrowdale::Quorvelle::WindowController>(resourcesFolder);
+  controller->window();
+  return controller;
+}
+
+QWidget* attachedSheet(QWidget* window) { return quorvelle::appkit::Sheets::attachedSheet(window); }
+
+bool pressButton(QWidget* panel, const char* objectName) {
+  if (!panel) return false;
+  auto* button = panel->findChild<QAbstractButton*>(QString::fromLatin1(objectName));
+  if (!button) return false;
+  button->click();
+  return true;
+}
+
+}  // namespace ui_test

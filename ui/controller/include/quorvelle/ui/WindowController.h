@@ -1,0 +1,256 @@
+// The upload window's controller: the one object behind everything the user does in the
+// interface module. It owns the window description (upload window, progress sheet, about
+// box, switch-account and new-photoset sheets), signs the user in, routes every Flickr
+// call's answer by its request tag, keeps the settings form, and runs the export: the
+// conversion, the upload and the photosets after it.
+//
+// One instance lives as long as the module (sharedController()); tests make their own over
+// the staged resources folder. Everything runs on the main thread: answers of the Flickr
+// client, the conversion's end, sheet and alert ends all arrive as events of that thread.
+//
+// Operations are named after their messages by the first piece of the selector
+// ("alertDidEnd:returnCode:contextInfo:" is alertDidEnd(alert, returnCode, contextInfo)).
+// The implementation is split by concern:
+//   WindowController.cpp   life, window, alerts, cancel, help, about box, actions
+//   Form.cpp               the settings form
+//   Session.cpp            sign-in, accounts, call routing, upload status and limits
+//   Photosets.cpp          the photoset table, the new-photoset sheet, the walk after upload
+//   Export.cpp             conversion, size check, upload, completion
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <QString>
+#include <QTabWidget>
+#include <QTableView>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "quorvelle/appkit/strings.h"
+#include "quorvelle/appkit/window_controller.h"
+#include "quorvelle/bridge/plugin_controller.h"
+#include "quorvelle/conversion/file_manager.h"
+#include "quorvelle/flickr/call.h"
+#include "quorvelle/flickr/context.h"
+#include "quorvelle/flickr/response.h"
+#include "quorvelle/flickr/uploader.h"
+#include "quorvelle/furniture/ProgressController.h"
+
+namespace quorvelle::appkit {
+class CheckListModel;
+}
+
+namespace com::Mirrowdale::Quorvelle {
+
+// The application's identity at Flickr.
+inline constexpr const char* kFlickrAPIKey = "a7c41b3e9d05f28c6e1b7a94d3c0f562";
+inline constexpr const char* kFlickrSharedSecret = "b6e2d08a5f3c97d1";
+// Added to the tags when the user asks for it; never translated.
+inline constexpr const char* kTagWord = "Quorvelle";
+
+// "1024 bytes", "1 Kb", "5.00 Mb": fixed formats, never looked up.
+QString describeByteCount(std::uint32_t n);
+
+// One photoset row of the table: shows a record's "title.$" and its "selected" mark.
+class PhotosetCell {
+ public:
+  void setObjectValue(const QVariant& value);
+  const QString& title() const { return title_; }
+  bool state() const { return state_; }
+
+ private:
+  QVariant objectValue_;
+  QString title_;
+  bool state_ = false;
+};
+
+class WindowController final : public quorvelle::appkit::WindowController,
+                               public ProgressControllerDelegate,
+                               public FileManagerDelegate {
+  Q_OBJECT
+  using Base = quorvelle::appkit::WindowController;
+
+ public:
+  // The module's single controller, over the module's own resources; made on first use
+  // and never destroyed while the module is loaded.
+  static WindowController& sharedController();
+
+  // A controller over a resources folder laid out as the module's Resources/ (the window
+  // description "QuorvelleUI.nib", the string table, "icon.icns", the help document).
+  // Without the window description it has no window, no client objects and no photoset
+  // list, and every operation that needs them does nothing.
+  explicit WindowController(QString resourcesFolder, QObject* parent = nullptr);
+  ~WindowController() override;
+
+  bool hasWindowDescription() const { return hasDescription_; }
+
+  // --- Life and window.
+  void setPluginController(IPluginController* controller);
+  void showWindow();
+  void showAboutBox();
+  void runModalForWindow(QWidget* window);
+  // Button texts other than the default may be null (not shown); the context may be null.
+  void showAlertWithTitle(const QString& title, const QString& message,
+                          const QString& defaultButton, const QString& alternateButton,
+                          const QString& otherButton, const QString& context, QWidget* window);
+  void showAlertWithTitle(const QString& title, const QString& message,
+                          const QString& defaultButton, const QString& alternateButton,
+                          const QString& otherButton, const QString& context);
+  void alertDidEnd(QWidget* alert, int returnCode, const QString& contextInfo);
+  void cancel(QObject* sender);
+  void help(QObject* sender);
+  void windowWillClose(QWidget* window);
+
+  // Runs the action a control of the description names ("cancel:", "export:", ...).
+  // False for a selector this controller does not answer.
+  bool performAction(const QString& selector, QObject* sender);
+
+  // The module's string table: a key it lacks reads as the key itself.
+  QString localized(const QString& key) const;
+  QString localized(const char* key) const { return localized(QString::fromUtf8(key)); }
+
+  // --- Sign-in and accounts.
+  bool loginUserWithAccount(const QString& account);
+  void loginToFlickr();
+  void performLoginToFlickr(QObject* object);
+  void switchUser(QObject* sender);
+  void closeSwitchUserWindow(QObject* sender);
+  void switchUserSheetDidEnd(QWidget* sheet, int returnCode, const QVariant& contextInfo);
+
+  // --- Call routing (the shared call's reports).
+  void callDidFinish(quorvelle::flickr::Call* call, const quorvelle::flickr::Response& response);
+  void callDidFail(quorvelle::flickr::Call* call, int code, const QString& detail);
+  void callDidProgress(quorvelle::flickr::Call* call, qint64 done, qint64 total);
+
+  // --- The settings form.
+  void populateForm();
+  void saveCurrentSettings();
+  void privacyChanged(QObject* sender);
+  void fileFormatChanged(QObject* sender);
+  void qualityChanged(QObject* sender);
+  int jpegQuality() const;
+  std::uint32_t limitSize() const;
+  void controlTextDidChange(QObject* object);
+
+  // --- Photosets.
+  void updatePhotosetList();
+  int numberOfRowsInTableView(const QObject* table) const;
+  QVariant tableView(const QObject* table, const QString& column, int row) const;
+  void photosetCellClicked(QObject* sender);
+  void addNewPhotoset(QObject* sender);
+  void closeNewPhotosetWindow(QObject* sender);
+  void addNewPhotosetSheetDidEnd(QWidget* sheet, int returnCode, const QVariant& contextInfo);
+  bool processNextSelectedPhotoset();
+
+  // --- Upload status and limits.
+  void updateUploadStatus();
+  std::int32_t fileLimitSizeToUpload() const;
+  std::int32_t availablePhotosetsCount() const;
+  std::int32_t maxPhotosetsCount() const;
+
+  // --- Export and upload ("export:"; export is a keyword of the language).
+  void export_(QObject* sender);
+  void fileManagerDidConvertFile(FileManager& manager, bool result) override;
+  void uploadFile();
+  void uploadDidProgress(quint32 sent, quint32 total, const QVariant& userInfo);
+  void uploadDidComplete(const QString& photoId, const QVariant& userInfo);
+  void uploadDidFail(int code, const QString& detail, const QVariant& userInfo);
+  void uploadDidCancel(const QVariant& userInfo);
+  void uploadCompleted();
+  void progressControllerDidStop(ProgressController& controller) override;
+
+  // --- For tests and the module's entry: what the controller holds.
+  QWidget* uploadWindow() { return window(); }
+  ProgressController* progressController() const { return _progressController; }
+  quorvelle::flickr::Context* context() const { return _context.get(); }
+  quorvelle::flickr::Call* sharedCall() const { return _invoc.get(); }
+  quorvelle::flickr::Uploader* uploader() const { return _uploader.get(); }
+  FileManager* fileManager() const { return _fileManager.get(); }
+  const std::optional<QVariantMap>& token() const { return _token; }
+  const std::optional<QString>& frob() const { return _frob; }
+  const QList<QVariantMap>& photosets() const { return _photosets; }
+  const std::optional<QVariantMap>& uploadStatus() const { return _uploadStatus; }
+  const std::optional<QUrl>& lastUploadedPhotoURL() const { return _lastUploadedPhotoURL; }
+  const std::optional<QString>& lastUploadedPhotoID() const { return _lastUploadedPhotoID; }
+  bool firstAuth() const { return _firstAuth; }
+  const QString& resourcesFolder() const { return resourcesFolder_; }
+
+ protected:
+  void awakeFromNib() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Connects every control of the description that names an action to performAction().
+  void connectActions();
+  // Gives the table's "photosets" column its check-box cell and data source.
+  void setUpPhotosetTable();
+  void reloadPhotosetTable();
+  QIcon alertIcon();
+
+  // Outlets: elements of the window description, not owned.
+  QPointer<QLineEdit> _titleField;
+  QPointer<QPlainTextEdit> _descriptionText;
+  QPointer<QPlainTextEdit> _tagsText;
+  QPointer<QCheckBox> _tagWithQuorvelleButton;
+  QPointer<QLabel> _loggedAsField;
+  QPointer<QTableView> _photosetsView;
+  QPointer<QPushButton> _newPhotosetButton;
+  QPointer<QWidget> _fileFormatOptions;
+  QPointer<QComboBox> _qualityList;
+  QPointer<QSlider> _qualitySlider;
+  QPointer<QComboBox> _resizingList;
+  QPointer<QWidget> _privacyOptions;
+  QPointer<QCheckBox> _familyButton;
+  QPointer<QCheckBox> _friendsButton;
+  QPointer<QWidget> _safetyLevelOptions;
+  QPointer<QWidget> _contentTypeOptions;
+  QPointer<QCheckBox> _hideFromPublicButton;
+  QPointer<QWidget> _progressWindow;
+  QPointer<QWidget> _addNewPhotosetWindow;
+  QPointer<QWidget> _aboutBoxWindow;
+  QPointer<QPlainTextEdit> _newPhotosetDescriptionText;
+  QPointer<QLineEdit> _newPhotosetTitleField;
+  QPointer<QPushButton> _addPhotosetOKButton;
+  QPointer<QWidget> _switchUserWindow;
+  QPointer<QPushButton> _loginButton;
+  QPointer<QComboBox> _usersPopUp;
+  QPointer<QTabWidget> _tabView;
+  // Made in code, wired to the description's progress panel; owned.
+  QPointer<ProgressController> _progressController;
+
+  IPluginController* _pluginController = nullptr;  // not owned
+  std::optional<QString> _frob;
+  std::optional<QVariantMap> _token;  // set: signed in
+  QList<QVariantMap> _photosets;
+  std::optional<QVariantMap> _uploadStatus;
+  std::unique_ptr<quorvelle::flickr::Context> _context;
+  std::unique_ptr<quorvelle::flickr::Call> _invoc;
+  std::unique_ptr<quorvelle::flickr::Uploader> _uploader;
+  std::unique_ptr<FileManager> _fileManager;
+  std::optional<QUrl> _lastUploadedPhotoURL;
+  std::optional<QString> _lastUploadedPhotoID;
+  // Position of the photoset walk in the live list; none outside a walk.
+  std::optional<qsizetype> _photosetsEnum;
+  bool _firstAuth = true;
+
+  QString resourcesFolder_;
+  bool hasDescription_ = false;
+  quorvelle::appkit::StringTable strings_;
+  quorvelle::appkit::CheckListModel* photosetsModel_ = nullptr;  // child of this
+};
+
+}  // namespace com::Mirrowdale::Quorvelle
