@@ -118,6 +118,8 @@ class WindowController final : public quorvelle::appkit::WindowController,
   // Runs the action a control of the description names ("cancel:", "export:", ...).
   // False for a selector this controller does not answer.
   bool performAction(const QString& selector, QObject* sender);
+  // Whether performAction() answers the selector (without running anything).
+  static bool respondsToSelector(const QString& selector);
 
   // The module's string table: a key it lacks reads as the key itself.
   QString localized(const QString& key) const;
@@ -251,6 +253,7 @@ class WindowController final : public quorvelle::appkit::WindowController,
   bool hasDescription_ = false;
   quorvelle::appkit::StringTable strings_;
   quorvelle::appkit::CheckListModel* photosetsModel_ = nullptr;  // child of this
+  bool cancelling_ = false;  // cancel() is closing the window itself
 };
 
 }  // namespace com::Mirrowdale::Quorvelle
