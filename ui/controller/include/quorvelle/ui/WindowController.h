@@ -174,6 +174,8 @@ class WindowController final : public quorvelle::appkit::WindowController,
   void uploadDidCancel(const QVariant& userInfo);
   void uploadCompleted();
   void progressControllerDidStop(ProgressController& controller) override;
+  // The upload arguments the form gives now: what uploadFile() sends with the copy.
+  QVariantMap photoInformation() const;
 
   // --- For tests and the module's entry: what the controller holds.
   QWidget* uploadWindow() { return window(); }
@@ -251,9 +253,12 @@ class WindowController final : public quorvelle::appkit::WindowController,
 
   QString resourcesFolder_;
   bool hasDescription_ = false;
-  quorvelle::appkit::StringTable strings_;
-  quorvelle::appkit::CheckListModel* photosetsModel_ = nullptr;  // child of this
   bool cancelling_ = false;  // cancel() is closing the window itself
+  quorvelle::appkit::StringTable strings_;
+  quorvelle::appkit::CheckListModel* photosetsModel_ = nullptr;  // child of _photosetsView
+  // The family and friends boxes show the user's private choices (false once public was
+  // chosen and they were turned off), so only a switch from private stores them.
+  bool privateChoicesShown_ = true;
 };
 
 }  // namespace com::Mirrowdale::Quorvelle
