@@ -1,17 +1,204 @@
+// The export run: the form is stored, the host writes a copy of the document, the copy is
+// checked against the account's size limit and uploaded with the form's metadata while the
+// progress sheet counts bytes; then the photosets step and the completion alert.
+//
+// Every way the run ends removes the copy: a refusal, an upload that cannot start, a
+// failed, cancelled or completed upload. A cancel while the copy is still being written
+// detaches this controller, and the FileManager then removes what it wrote by itself.
+#include <QFileInfo>
+#include <QStringList>
+
+#include "quorvelle/appkit/controls.h"
 #include "quorvelle/ui/WindowController.h"
 
 namespace com::Mirrowdale::Quorvelle {
 
-QString describeByteCount(std::uint32_t) { return {}; }
+namespace appkit = quorvelle::appkit;
 
-void WindowController::export_(QObject*) {}
-void WindowController::fileManagerDidConvertFile(FileManager&, bool) {}
-void WindowController::uploadFile() {}
-void WindowController::uploadDidProgress(quint32, quint32, const QVariant&) {}
-void WindowController::uploadDidComplete(const QString&, const QVariant&) {}
-void WindowController::uploadDidFail(int, const QString&, const QVariant&) {}
-void WindowController::uploadDidCancel(const QVariant&) {}
-void WindowController::uploadCompleted() {}
-void WindowController::progressControllerDidStop(ProgressController&) {}
+namespace {
+
+constexpr std::uint32_t kKilobyte = 1024;
+constexpr std::uint32_t kMegabyte = 1024 * 1024;
+
+// Set while uploadFile() clears the way for a new upload: the cancelled transfer's report
+// must not close the sheet or remove the copy that is about to be sent.
+const WindowController* replacingUpload = nullptr;
+
+QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// Flickr's safety levels and content types are 1, 2 and 3; anything else is left to the
+// account's default by not sending the argument.
+bool isFlickrChoice(int tag) { return tag >= 1 && tag <= 3; }
+
+}  // namespace
+
+QString describeByteCount(std::uint32_t n) {
+  if (n > kMegabyte) {
+    // Single precision first: the figure shown is the one a float holds.
+    const double megabytes = static_cast<double>(static_cast<float>(n)) * (1.0 / kMegabyte);
+    return QString::number(megabytes, 'f', 2) + QStringLiteral(" Mb");
+  }
+  if (n > kKilobyte) return QString::number(n / kKilobyte) + QStringLiteral(" Kb");
+  return QString::number(n) + QStringLiteral(" bytes");
+}
+
+QVariantMap WindowController::photoInformation() const {
+  QVariantMap info;
+  const QString title = _titleField ? _titleField->text() : QString();
+  const QString description = _descriptionText ? _descriptionText->toPlainText() : QString();
+  // Sent as the user typed it: Flickr splits and normalises tags itself.
+  QString tags = _tagsText ? _tagsText->toPlainText() : QString();
+  if (appkit::isOn(_tagWithQuorvelleButton)) {
+    const QString word = QString::fromLatin1(kTagWord);
+    tags = tags.isEmpty() ? word : appkit::formatString(QStringLiteral("%@ %@"), {tags, word});
+  }
+
+  if (!title.isEmpty()) info.insert(QStringLiteral("title"), title);
+  if (!description.isEmpty()) info.insert(QStringLiteral("description"), description);
+  if (!tags.isEmpty()) info.insert(QStringLiteral("tags"), tags);
+
+  const bool isPublic = appkit::selectedTag(_privacyOptions) == 1;
+  info.insert(QStringLiteral("is_public"), flag(isPublic));
+  if (!isPublic) {
+    info.insert(QStringLiteral("is_family"), flag(appkit::isOn(_familyButton)));
+    info.insert(QStringLiteral("is_friend"), flag(appkit::isOn(_friendsButton)));
+  }
+
+  const int safety = appkit::selectedTag(_safetyLevelOptions);
+  if (isFlickrChoice(safety)) info.insert(QStringLiteral("safety_level"), QString::number(safety));
+  const int content = appkit::selectedTag(_contentTypeOptions);
+  if (isFlickrChoice(content)) info.insert(QStringLiteral("content_type"), QString::number(content));
+
+  // Flickr's "hidden": 2 keeps the photo out of public searches, 1 lets it be found.
+  info.insert(QStringLiteral("hidden"), appkit::isOn(_hideFromPublicButton) ? QStringLiteral("2") : QStringLiteral("1"));
+  return info;
+}
+
+void WindowController::export_(QObject*) {
+  if (!hasDescription_) return;
+  saveCurrentSettings();
+
+  // Dropping the previous FileManager removes its copy, if one is still there.
+  _fileManager.reset();
+  _fileManager = std::make_unique<FileManager>(_pluginController);
+  _fileManager->setDelegate(this);
+
+  if (_progressController) _progressController->displayMessage(localized("Converting file for uploading"));
+  _fileManager->setLimitSize(limitSize());
+  if (appkit::selectedTag(_fileFormatOptions) == 1)
+    _fileManager->setConvertToPNG();
+  else
+    _fileManager->setConvertToJPEGWithQuality(jpegQuality());
+  // Returns at once: the host writes the copy once this window's modal loop has let go of it.
+  _fileManager->convert();
+}
+
+void WindowController::fileManagerDidConvertFile(FileManager& manager, bool result) {
+  if (&manager != _fileManager.get()) {
+    // Only the current run's copy is wanted; anything else is left over.
+    manager.removeConvertedFile();
+    return;
+  }
+
+  if (result) {
+    const std::int32_t limit = fileLimitSizeToUpload();
+    bool refused = false;
+    if (limit != -1) {
+      // QFileInfo follows a symbolic link to the file behind it. Kilobytes stay 64-bit so a
+      // huge copy cannot wrap around to a small or negative size and slip past the limit.
+      const qint64 sizeKB = QFileInfo(manager.convertedFilePath().value_or(QString())).size() / kKilobyte;
+      if (sizeKB > limit) {
+        refused = true;
+        if (_progressController) _progressController->closeWindow();
+        const QString message =
+            appkit::formatString(localized("FileSizeLimit_message"),
+                                 {QVariant::fromValue<qlonglong>(sizeKB / kKilobyte),
+                                  QVariant::fromValue<qlonglong>(limit / static_cast<std::int32_t>(kKilobyte))});
+        showAlertWithTitle(localized("FileSizeLimit_title"), message, localized("FileSizeLimit_defBtn"), QString(),
+                           QString(), QStringLiteral("FileSizeLimit"));
+        manager.removeConvertedFile();
+      }
+    }
+    if (!refused) uploadFile();
+  } else if (_progressController) {
+    // The FileManager has already removed whatever the runner left behind.
+    _progressController->displayErrorMessage(localized("Cannot convert file"));
+  }
+
+  // The conversion ended this window's modal loop; run it again. This returns only when the
+  // loop is stopped, and by then `manager` may be gone (a new export replaces it), so
+  // nothing after this line may touch it.
+  runModalForWindow(window());
+}
+
+void WindowController::uploadFile() {
+  if (!_uploader || !_fileManager) return;
+
+  {
+    const WindowController* outer = replacingUpload;
+    replacingUpload = this;
+    _uploader->cancel();
+    replacingUpload = outer;
+  }
+
+  const QVariantMap info = photoInformation();
+  const QString path = _fileManager->convertedFilePath().value_or(QString());
+  const QString name = _fileManager->fileName();
+  const bool started = !path.isEmpty() && _uploader->start(path, info);
+  if (started) {
+    if (_progressController)
+      _progressController->displayMessage(appkit::formatString(localized("Upload file %@"), {name}));
+    return;
+  }
+  // A message, not an error: the sheet's button stays "Stop", and it closes the window.
+  if (_progressController)
+    _progressController->displayMessage(appkit::formatString(localized("Cannot upload file %@"), {name}));
+  _fileManager->removeConvertedFile();
+}
+
+void WindowController::uploadDidProgress(quint32 sent, quint32 total, const QVariant&) {
+  if (!_progressController) return;
+  if (sent == total) {
+    _progressController->displayMessage(localized("Upload complete, waiting for Flickr response..."));
+    return;
+  }
+  _progressController->displayMessage(appkit::formatString(localized("%@ uploaded (of %@)"),
+                                                           {describeByteCount(sent), describeByteCount(total)}));
+}
+
+void WindowController::uploadDidComplete(const QString& photoId, const QVariant&) {
+  // A photo without a page address leaves none: the alert must never open an older photo.
+  _lastUploadedPhotoURL.reset();
+  if (_context) _lastUploadedPhotoURL = _context->photoPageUrl(photoId);
+  _lastUploadedPhotoID = photoId;
+  _photosetsEnum = 0;
+
+  if (!processNextSelectedPhotoset()) {
+    if (_progressController) _progressController->closeWindow();
+    uploadCompleted();
+  }
+  // Flickr has the photo now; the photosets step only needs its id.
+  if (_fileManager) _fileManager->removeConvertedFile();
+}
+
+void WindowController::uploadDidFail(int code, const QString&, const QVariant&) {
+  if (_progressController)
+    _progressController->displayErrorMessage(appkit::formatString(localized("Upload error, code=%d"), {code}));
+  if (_fileManager) _fileManager->removeConvertedFile();
+}
+
+void WindowController::uploadDidCancel(const QVariant&) {
+  if (replacingUpload == this) return;
+  if (_progressController) _progressController->closeWindow();
+  if (_fileManager) _fileManager->removeConvertedFile();
+}
+
+void WindowController::uploadCompleted() {
+  showAlertWithTitle(localized("UploadComplete_title"), localized("UploadComplete_message"),
+                     localized("UploadComplete_defBtn"), localized("UploadComplete_altBtn"), QString(),
+                     QStringLiteral("fileUploaded"));
+}
+
+void WindowController::progressControllerDidStop(ProgressController&) { cancel(nullptr); }
 
 }  // namespace com::Mirrowdale::Quorvelle
