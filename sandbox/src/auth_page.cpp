@@ -51,24 +51,6 @@ std::variant<LoginRequest, std::string> checkLogin(Service& svc, const std::stri
   return LoginRequest{*app, *frob, *perms, findParam(p, "fresh").value_or("0") == "1", query};
 }
 
-std::optional<User> sessionUser(Service& svc, const httplib::Request& req) {
-  const std::string cookies = req.get_header_value("Cookie");
-  const std::string prefix = std::string(kSessionCookie) + "=";
-  size_t pos = 0;
-  while (pos < cookies.size()) {
-    size_t end = cookies.find(';', pos);
-    if (end == std::string::npos) end = cookies.size();
-    std::string item = cookies.substr(pos, end - pos);
-    item.erase(0, item.find_first_not_of(' '));
-    if (item.rfind(prefix, 0) == 0) {
-      if (auto nsid = svc.repo.sessionUser(item.substr(prefix.size())))
-        return svc.repo.findUserByNsid(*nsid);
-    }
-    pos = end + 1;
-  }
-  return std::nullopt;
-}
-
 std::string errorPage(const std::string& message) {
   return htmlPage("Authorization failed",
                   "<h1>Authorization failed</h1>\n<p id=\"error\" class=\"error\">" +
@@ -173,6 +155,36 @@ void submit(Service& svc, const httplib::Request& req, httplib::Response& res,
                         "</strong>. You can close this window and return to the application.</p>"));
 }
 }  // namespace
+
+std::optional<User> sessionUser(Service& svc, const httplib::Request& req) {
+  const std::string cookies = req.get_header_value("Cookie");
+  const std::string prefix = std::string(kSessionCookie) + "=";
+  size_t pos = 0;
+  while (pos < cookies.size()) {
+    size_t end = cookies.find(';', pos);
+    if (end == std::string::npos) end = cookies.size();
+    std::string item = cookies.substr(pos, end - pos);
+    item.erase(0, item.find_first_not_of(' '));
+    if (item.rfind(prefix, 0) == 0) {
+      if (auto nsid = svc.repo.sessionUser(item.substr(prefix.size())))
+        return svc.repo.findUserByNsid(*nsid);
+    }
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+std::string sessionCookie(const std::string& session) {
+  return std::string(kSessionCookie) + "=" + session + "; Path=/; HttpOnly; SameSite=Lax";
+}
+
+std::optional<User> checkPassword(Service& svc, const std::string& username,
+                                  const std::string& password) {
+  auto user = svc.repo.findUserByName(username);
+  // Compared as digests so the time taken says nothing about the password.
+  if (!user || !signaturesMatch(md5Hex(user->password), md5Hex(password))) return std::nullopt;
+  return user;
+}
 
 void registerAuthPage(httplib::Server& server, Service& svc) {
   server.Get("/services/auth/?", [&svc](const httplib::Request& req, httplib::Response& res) {

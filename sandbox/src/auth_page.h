@@ -5,9 +5,21 @@
 
 #include <httplib.h>
 
+#include <optional>
+#include <string>
+
+#include "model.h"
 #include "service.h"
 
 namespace sandbox {
+
+// The sandbox user the browser is signed in as (its session cookie), if any.
+std::optional<User> sessionUser(Service& svc, const httplib::Request& req);
+// The Set-Cookie value that signs the browser in with a new session.
+std::string sessionCookie(const std::string& session);
+// Checks a user name and password typed into a sign-in form.
+std::optional<User> checkPassword(Service& svc, const std::string& username,
+                                  const std::string& password);
 
 void registerAuthPage(httplib::Server& server, Service& svc);
 

@@ -34,6 +34,7 @@ const MethodSpec* findMethod(std::string_view name);
 Answer authGetFrob(MethodCall& c);
 Answer authGetToken(MethodCall& c);
 Answer authCheckToken(MethodCall& c);
+Answer authOAuthCheckToken(MethodCall& c);
 // flickr.photosets.*
 Answer photosetsGetList(MethodCall& c);
 Answer photosetsCreate(MethodCall& c);

@@ -35,6 +35,20 @@ Answer authGetToken(MethodCall& c) {
   return Answer::success({authElement(token, *user)});
 }
 
+Answer authOAuthCheckToken(MethodCall& c) {
+  // Only an OAuth-signed call carries the token this method is about.
+  if (!c.caller.token || !c.caller.user || !c.caller.token->isOAuth())
+    return err::fail(err::Common::InvalidToken);
+  Element oauth("oauth");
+  oauth.add(Element("token").setText(c.caller.token->token));
+  oauth.add(Element("perms").setText(std::string(permName(c.caller.token->perms))));
+  oauth.add(Element("user")
+                .attr("nsid", c.caller.user->nsid)
+                .attr("username", c.caller.user->username)
+                .attr("fullname", c.caller.user->fullname));
+  return Answer::success({oauth});
+}
+
 Answer authCheckToken(MethodCall& c) {
   // identifyCaller has already refused a missing or bad token when one was sent.
   if (!c.caller.token || !c.caller.user) return err::fail(err::Common::InvalidToken);

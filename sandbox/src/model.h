@@ -41,6 +41,9 @@ struct Token {
   std::string nsid;
   Perm perms = Perm::None;
   bool revoked = false;
+  // Only OAuth tokens have one; a token of one kind is never accepted as the other.
+  std::string secret;
+  bool isOAuth() const { return !secret.empty(); }
 };
 
 enum class FrobState { Pending, Authorized, Denied, Used };
@@ -50,6 +53,20 @@ struct Frob {
   std::string apiKey;
   int64_t createdAt = 0;
   FrobState state = FrobState::Pending;
+  std::string nsid;
+  Perm perms = Perm::None;
+};
+
+// The temporary token of an OAuth sign-in: made for an application, authorised by a user
+// on the authorisation page (which hands out the verifier), exchanged once.
+struct RequestToken {
+  std::string token;
+  std::string secret;
+  std::string apiKey;
+  std::string callback;  // "oob" or the address the page redirects to
+  int64_t createdAt = 0;
+  FrobState state = FrobState::Pending;
+  std::string verifier;
   std::string nsid;
   Perm perms = Perm::None;
 };

@@ -145,6 +145,15 @@ CREATE TABLE IF NOT EXISTS frobs (
 CREATE TABLE IF NOT EXISTS tokens (
   token TEXT PRIMARY KEY, api_key TEXT NOT NULL, nsid TEXT NOT NULL REFERENCES users(nsid),
   perms TEXT NOT NULL, revoked INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS token_secrets (
+  token TEXT PRIMARY KEY REFERENCES tokens(token), secret TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS oauth_request_tokens (
+  token TEXT PRIMARY KEY, secret TEXT NOT NULL, api_key TEXT NOT NULL, callback TEXT NOT NULL,
+  created_at INTEGER NOT NULL, state TEXT NOT NULL, verifier TEXT NOT NULL DEFAULT '',
+  nsid TEXT NOT NULL DEFAULT '', perms TEXT NOT NULL DEFAULT 'none');
+CREATE TABLE IF NOT EXISTS oauth_nonces (
+  api_key TEXT NOT NULL, token TEXT NOT NULL, nonce TEXT NOT NULL, timestamp INTEGER NOT NULL,
+  signature TEXT NOT NULL, PRIMARY KEY (api_key, token, nonce, timestamp, signature));
 CREATE TABLE IF NOT EXISTS sessions (
   id TEXT PRIMARY KEY, nsid TEXT NOT NULL REFERENCES users(nsid), created_at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS photos (
@@ -272,7 +281,14 @@ void Repository::setFrobState(const std::string& frob, FrobState state, const st
 }
 
 Token Repository::createToken(const std::string& apiKey, const std::string& nsid, Perm perms) {
-  Token t{"72157" + randomDigits(12) + "-" + randomHex(8), apiKey, nsid, perms, false};
+  Token t{"72157" + randomDigits(12) + "-" + randomHex(8), apiKey, nsid, perms, false, {}};
+  addToken(t);
+  return t;
+}
+
+Token Repository::createOAuthToken(const std::string& apiKey, const std::string& nsid, Perm perms) {
+  Token t{"72157" + randomDigits(12) + "-" + randomHex(8), apiKey, nsid, perms, false,
+          randomHex(8)};
   addToken(t);
   return t;
 }
@@ -282,15 +298,75 @@ void Repository::addToken(const Token& t) {
   db_.prepare("INSERT OR IGNORE INTO tokens (token, api_key, nsid, perms, revoked) VALUES (?,?,?,?,?)")
       .bind(1, t.token).bind(2, t.apiKey).bind(3, t.nsid).bind(4, permName(t.perms))
       .bind(5, t.revoked ? 1 : 0).run();
+  if (!t.secret.empty())
+    db_.prepare("INSERT OR IGNORE INTO token_secrets (token, secret) VALUES (?,?)")
+        .bind(1, t.token).bind(2, t.secret).run();
 }
 
 std::optional<Token> Repository::findToken(const std::string& token) {
   auto g = guard();
-  auto s = db_.prepare("SELECT token, api_key, nsid, perms, revoked FROM tokens WHERE token = ?");
+  auto s = db_.prepare(
+      "SELECT t.token, t.api_key, t.nsid, t.perms, t.revoked, COALESCE(s.secret, '') "
+      "FROM tokens t LEFT JOIN token_secrets s ON s.token = t.token WHERE t.token = ?");
   s.bind(1, token);
   if (!s.step()) return std::nullopt;
   return Token{s.text(0), s.text(1), s.text(2), parsePerm(s.text(3)).value_or(Perm::None),
-               s.integer(4) != 0};
+               s.integer(4) != 0, s.text(5)};
+}
+
+RequestToken Repository::createRequestToken(const std::string& apiKey, const std::string& callback,
+                                            int64_t now) {
+  auto g = guard();
+  RequestToken t;
+  t.token = "72157" + randomDigits(12) + "-" + randomHex(8);
+  t.secret = randomHex(8);
+  t.apiKey = apiKey;
+  t.callback = callback;
+  t.createdAt = now;
+  db_.prepare("INSERT INTO oauth_request_tokens (token, secret, api_key, callback, created_at, state) "
+              "VALUES (?,?,?,?,?,?)")
+      .bind(1, t.token).bind(2, t.secret).bind(3, apiKey).bind(4, callback).bind(5, now)
+      .bind(6, frobStateName(FrobState::Pending)).run();
+  return t;
+}
+
+std::optional<RequestToken> Repository::findRequestToken(const std::string& token) {
+  auto g = guard();
+  auto s = db_.prepare(
+      "SELECT token, secret, api_key, callback, created_at, state, verifier, nsid, perms "
+      "FROM oauth_request_tokens WHERE token = ?");
+  s.bind(1, token);
+  if (!s.step()) return std::nullopt;
+  RequestToken t;
+  t.token = s.text(0);
+  t.secret = s.text(1);
+  t.apiKey = s.text(2);
+  t.callback = s.text(3);
+  t.createdAt = s.integer(4);
+  t.state = frobStateFrom(s.text(5));
+  t.verifier = s.text(6);
+  t.nsid = s.text(7);
+  t.perms = parsePerm(s.text(8)).value_or(Perm::None);
+  return t;
+}
+
+void Repository::updateRequestToken(const RequestToken& t) {
+  auto g = guard();
+  db_.prepare("UPDATE oauth_request_tokens SET state = ?, verifier = ?, nsid = ?, perms = ? "
+              "WHERE token = ?")
+      .bind(1, frobStateName(t.state)).bind(2, t.verifier).bind(3, t.nsid)
+      .bind(4, permName(t.perms)).bind(5, t.token).run();
+}
+
+bool Repository::recordNonce(const std::string& apiKey, const std::string& token,
+                             const std::string& nonce, int64_t timestamp,
+                             const std::string& signature, int64_t keepAfter) {
+  auto g = guard();
+  db_.prepare("DELETE FROM oauth_nonces WHERE timestamp < ?").bind(1, keepAfter).run();
+  db_.prepare("INSERT OR IGNORE INTO oauth_nonces (api_key, token, nonce, timestamp, signature) "
+              "VALUES (?,?,?,?,?)")
+      .bind(1, apiKey).bind(2, token).bind(3, nonce).bind(4, timestamp).bind(5, signature).run();
+  return db_.changes() == 1;
 }
 
 int Repository::revokeToken(const std::string& token) {

@@ -35,10 +35,22 @@ class Repository {
   void setFrobState(const std::string& frob, FrobState state, const std::string& nsid, Perm perms);
 
   Token createToken(const std::string& apiKey, const std::string& nsid, Perm perms);
+  Token createOAuthToken(const std::string& apiKey, const std::string& nsid, Perm perms);
   void addToken(const Token& token);
   std::optional<Token> findToken(const std::string& token);
   int revokeToken(const std::string& token);
   int revokeUserTokens(const std::string& nsid);
+
+  RequestToken createRequestToken(const std::string& apiKey, const std::string& callback,
+                                  int64_t now);
+  std::optional<RequestToken> findRequestToken(const std::string& token);
+  void updateRequestToken(const RequestToken& token);
+
+  // Records a signed request's nonce; false when the same request (application, token,
+  // nonce, timestamp and signature) was recorded before. Records older than `keepAfter`
+  // are dropped on the way.
+  bool recordNonce(const std::string& apiKey, const std::string& token, const std::string& nonce,
+                   int64_t timestamp, const std::string& signature, int64_t keepAfter);
 
   std::string createSession(const std::string& nsid, int64_t now);
   std::optional<std::string> sessionUser(const std::string& session);

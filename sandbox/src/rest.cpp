@@ -11,10 +11,11 @@
 namespace sandbox {
 
 namespace {
-constexpr std::array<MethodSpec, 12> kMethods{{
+constexpr std::array<MethodSpec, 13> kMethods{{
     {"flickr.auth.getFrob", Perm::None, true, authGetFrob},
     {"flickr.auth.getToken", Perm::None, true, authGetToken},
     {"flickr.auth.checkToken", Perm::None, true, authCheckToken},
+    {"flickr.auth.oauth.checkToken", Perm::None, true, authOAuthCheckToken},
     {"flickr.photosets.getList", Perm::None, false, photosetsGetList},
     {"flickr.photosets.create", Perm::Write, true, photosetsCreate},
     {"flickr.photosets.addPhoto", Perm::Write, true, photosetsAddPhoto},
@@ -42,17 +43,17 @@ const MethodSpec* findMethod(std::string_view name) {
   return nullptr;
 }
 
-Answer callMethod(Service& svc, const Params& raw) {
+Answer callMethod(Service& svc, const Params& raw, const SignedTarget* target) {
   const std::string method = sanitizeUtf8(findParam(raw, "method").value_or(""));
   const MethodSpec* spec = findMethod(method);
   // The key is checked before the method, as the real service does.
-  const auto key = findParam(raw, "api_key");
+  const auto key = requestKey(raw);
   if (!spec && (!key || key->empty())) return err::invalidKeyFormat();
   if (!spec) {
     if (!svc.repo.findApp(*key)) return err::keyNotFound();
     return err::methodNotFound(method);
   }
-  auto who = identifyCaller(svc, raw, spec->mustSign, spec->required);
+  auto who = identifyCaller(svc, raw, spec->mustSign, spec->required, target);
   if (auto* failure = std::get_if<Answer>(&who)) return std::move(*failure);
   const Params params = sanitized(raw);
   MethodCall call{svc, params, std::get<Caller>(who)};
@@ -64,7 +65,9 @@ Answer callMethod(Service& svc, const Params& raw) {
 }
 
 namespace {
-void serve(Service& svc, const Params& params, httplib::Response& res) {
+void serve(Service& svc, const httplib::Request& req, Params params, httplib::Response& res) {
+  addAuthorizationParams(req, params);
+  const SignedTarget target = signedTarget(req, svc);
   Answer formatError;
   const auto format = answerFormat(params, formatError);
   if (!format) {
@@ -74,7 +77,7 @@ void serve(Service& svc, const Params& params, httplib::Response& res) {
   const std::string method = sanitizeUtf8(findParam(params, "method").value_or(""));
   applyDelay(svc, method);
   if (answerInjectedFault(svc, method, *format, res)) return;
-  sendAnswer(svc, method, callMethod(svc, params), *format, res);
+  sendAnswer(svc, method, callMethod(svc, params, &target), *format, res);
 }
 
 Params queryParams(const httplib::Request& req) {
@@ -100,7 +103,7 @@ void malformed(httplib::Response& res) {
 void registerRest(httplib::Server& server, Service& svc) {
   const char* pattern = "/services/rest/?";
   server.Get(pattern, [&svc](const httplib::Request& req, httplib::Response& res) {
-    serve(svc, queryParams(req), res);
+    serve(svc, req, queryParams(req), res);
   });
   server.Post(pattern, [&svc](const httplib::Request& req, httplib::Response& res,
                               const httplib::ContentReader& reader) {
@@ -113,7 +116,7 @@ void registerRest(httplib::Server& server, Service& svc) {
       case FormResult::Malformed:
       case FormResult::Stopped: return malformed(res);
     }
-    serve(svc, params, res);
+    serve(svc, req, std::move(params), res);
   });
 }
 

@@ -5,13 +5,15 @@
 #include <httplib.h>
 
 #include "answer.h"
+#include "oauth.h"
 #include "params.h"
 #include "service.h"
 
 namespace sandbox {
 
 // Runs one method call from its raw arguments (signature checked over the bytes as sent).
-Answer callMethod(Service& svc, const Params& rawParams);
+// An OAuth-signed call needs the address it was signed for.
+Answer callMethod(Service& svc, const Params& rawParams, const SignedTarget* target = nullptr);
 
 void registerRest(httplib::Server& server, Service& svc);
 

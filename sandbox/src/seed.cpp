@@ -92,7 +92,7 @@ void applySeed(Repository& repo, const nlohmann::json& seed) {
       const auto perms = parsePerm(t.value("perms", std::string("write")));
       if (!perms) throw std::runtime_error("a token has an unknown \"perms\"");
       repo.addToken(Token{requiredString(t, "token", "a token"), requiredString(t, "api_key", "a token"),
-                          nsid, *perms, false});
+                          nsid, *perms, false, optionalString(t, "secret")});
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "admin.h"
 #include "auth_page.h"
 #include "html.h"
+#include "oauth_endpoints.h"
 #include "photo_page.h"
 #include "rest.h"
 #include "upload.h"
@@ -23,13 +24,14 @@ void configureServer(httplib::Server& server, Service& svc) {
   registerRest(server, svc);
   registerUpload(server, svc);
   registerAuthPage(server, svc);
+  registerOAuth(server, svc);
   registerPhotoPages(server, svc);
   registerAdmin(server, svc);
 
   server.Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(htmlPage("flickr-sandbox",
                              "<h1>flickr-sandbox</h1>\n<p>REST at /services/rest/, uploads at "
-                             "/services/upload/, sign-in at /services/auth/.</p>"),
+                             "/services/upload/, sign-in at /services/auth/ and /services/oauth/.</p>"),
                     kHtmlType);
   });
 

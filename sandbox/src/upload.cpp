@@ -60,8 +60,8 @@ int flag(const Params& p, const char* name, int fallback, std::initializer_list<
   return fallback;
 }
 
-Answer accept(Service& svc, const Params& raw, IncomingPhoto& photo) {
-  auto who = identifyCaller(svc, raw, true, Perm::Write);
+Answer accept(Service& svc, const Params& raw, IncomingPhoto& photo, const SignedTarget& target) {
+  auto who = identifyCaller(svc, raw, true, Perm::Write, &target);
   if (auto* failure = std::get_if<Answer>(&who)) return std::move(*failure);
   const Caller& caller = std::get<Caller>(who);
   if (!photo.present) return err::noPhoto();
@@ -166,7 +166,8 @@ void handleUpload(Service& svc, const httplib::Request& req, httplib::Response& 
   if (answerInjectedFault(svc, kTarget, *format, res)) return;
   Answer answer = [&] {
     try {
-      return accept(svc, params, photo);
+      addAuthorizationParams(req, params);
+      return accept(svc, params, photo, signedTarget(req, svc));
     } catch (const std::exception&) {
       return err::generalUploadFailure();
     }

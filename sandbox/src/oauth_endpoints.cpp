@@ -1,0 +1,284 @@
+#include "oauth_endpoints.h"
+
+#include <variant>
+
+#include "answer.h"
+#include "auth_page.h"
+#include "form.h"
+#include "html.h"
+#include "oauth.h"
+#include "params.h"
+#include "repository.h"
+
+namespace sandbox {
+
+namespace {
+
+constexpr const char* kFormType = "text/plain; charset=utf-8";
+constexpr size_t kMaxFormBytes = 64 * 1024;
+
+// A return address the page may send the browser to with the verifier.
+bool usableCallback(const std::string& callback) {
+  if (callback == "oob") return true;
+  const bool http = callback.rfind("http://", 0) == 0 || callback.rfind("https://", 0) == 0;
+  if (!http || callback.size() > 2048) return false;
+  for (unsigned char c : callback)
+    if (c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>') return false;
+  return true;
+}
+
+void sendProblem(httplib::Response& res, OAuthProblem problem) {
+  res.status = 401;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content("oauth_problem=" + std::string(problemName(problem)), kFormType);
+}
+
+void sendForm(httplib::Response& res, const Params& fields) {
+  std::string body;
+  for (const auto& [k, v] : fields) {
+    if (!body.empty()) body += '&';
+    body += percentEncode(k) + "=" + percentEncode(v);
+  }
+  res.status = 200;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(body, kFormType);
+}
+
+// Query, body and Authorization header; false when the body cannot be read.
+bool gather(const httplib::Request& req, const httplib::ContentReader* reader, Params& params) {
+  const auto q = req.target.find('?');
+  if (q != std::string::npos) parseUrlEncoded(std::string_view(req.target).substr(q + 1), params);
+  if (reader) {
+    FormLimits limits{kMaxFormBytes};
+    limits.maxTotalBytes = kMaxFormBytes;
+    if (readForm(req, *reader, limits, params) != FormResult::Ok) return false;
+  }
+  addAuthorizationParams(req, params);
+  return true;
+}
+
+void requestToken(Service& svc, const httplib::Request& req, const httplib::ContentReader* reader,
+                  httplib::Response& res) {
+  Params params;
+  if (!gather(req, reader, params)) return sendProblem(res, OAuthProblem::ParameterAbsent);
+  auto checked = verifyOAuth(svc, params, signedTarget(req, svc), OAuthTokenUse::None);
+  if (auto* problem = std::get_if<OAuthProblem>(&checked)) return sendProblem(res, *problem);
+  const auto callback = nonEmptyParam(params, "oauth_callback");
+  if (!callback || !usableCallback(*callback))
+    return sendProblem(res, OAuthProblem::ParameterAbsent);
+  const auto& app = std::get<OAuthVerified>(checked).app;
+  const RequestToken t = svc.repo.createRequestToken(app.apiKey, *callback, nowSeconds());
+  sendForm(res, {{"oauth_callback_confirmed", "true"},
+                 {"oauth_token", t.token},
+                 {"oauth_token_secret", t.secret}});
+}
+
+void accessToken(Service& svc, const httplib::Request& req, const httplib::ContentReader* reader,
+                 httplib::Response& res) {
+  Params params;
+  if (!gather(req, reader, params)) return sendProblem(res, OAuthProblem::ParameterAbsent);
+  auto checked = verifyOAuth(svc, params, signedTarget(req, svc), OAuthTokenUse::Request);
+  if (auto* problem = std::get_if<OAuthProblem>(&checked)) return sendProblem(res, *problem);
+  const auto& verified = std::get<OAuthVerified>(checked);
+  const auto verifier = nonEmptyParam(params, "oauth_verifier");
+  if (!verifier) return sendProblem(res, OAuthProblem::ParameterAbsent);
+
+  // Reading and using the temporary token is one step, or two racing exchanges could
+  // both win.
+  auto guard = svc.repo.guard();
+  auto t = svc.repo.findRequestToken(verified.requestToken->token);
+  if (!t || t->state != FrobState::Authorized ||
+      nowSeconds() >= t->createdAt + svc.options.frobLifetimeSeconds)
+    return sendProblem(res, OAuthProblem::TokenRejected);
+  if (t->verifier.size() != verifier->size() || t->verifier != *verifier) {
+    res.status = 401;
+    res.set_content("oauth_problem=verifier_invalid", kFormType);
+    return;
+  }
+  const auto user = svc.repo.findUserByNsid(t->nsid);
+  if (!user) return sendProblem(res, OAuthProblem::TokenRejected);
+  t->state = FrobState::Used;
+  svc.repo.updateRequestToken(*t);
+  const Token token = svc.repo.createOAuthToken(t->apiKey, user->nsid, t->perms);
+  sendForm(res, {{"fullname", user->fullname},
+                 {"oauth_token", token.token},
+                 {"oauth_token_secret", token.secret},
+                 {"user_nsid", user->nsid},
+                 {"username", user->username}});
+}
+
+// ---- The authorisation page ----
+
+struct PageRequest {
+  App app;
+  RequestToken token;
+  Perm perms = Perm::None;
+};
+
+std::variant<PageRequest, std::string> checkPage(Service& svc, const std::string& tokenText,
+                                                 const std::string& permsText) {
+  auto t = svc.repo.findRequestToken(tokenText);
+  if (!t || t->state != FrobState::Pending ||
+      nowSeconds() >= t->createdAt + svc.options.frobLifetimeSeconds)
+    return std::string("This sign-in request is not valid (any more). Start again from the application.");
+  auto app = svc.repo.findApp(t->apiKey);
+  if (!app) return std::string("Invalid API Key (Key not found)");
+  const auto perms = parsePerm(permsText);
+  if (!perms || *perms == Perm::None) return std::string("The address asks for no valid permission.");
+  return PageRequest{*app, *t, *perms};
+}
+
+std::string permDescription(Perm p) {
+  switch (p) {
+    case Perm::Read: return "see your photos, including private ones";
+    case Perm::Write: return "see your photos and upload, edit and add photos to sets";
+    case Perm::Delete: return "see, upload, edit and delete your photos";
+    case Perm::None: break;
+  }
+  return "nothing";
+}
+
+void sendHtml(httplib::Response& res, int status, const std::string& html) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Frame-Options", "DENY");
+  res.set_content(html, kHtmlType);
+}
+
+std::string errorPage(const std::string& message) {
+  return htmlPage("Authorization failed",
+                  "<h1>Authorization failed</h1>\n<p id=\"error\" class=\"error\">" +
+                      xmlEscape(message) + "</p>");
+}
+
+std::string formPage(const PageRequest& page, const std::optional<User>& signedIn,
+                     const std::string& error) {
+  std::string body = "<h1>Authorize <span id=\"app-name\">" + xmlEscape(page.app.name) +
+                     "</span>?</h1>\n<p><strong>" + xmlEscape(page.app.name) +
+                     "</strong> would like <strong id=\"perms\">" +
+                     std::string(permName(page.perms)) + "</strong> permission: it could " +
+                     permDescription(page.perms) + ".</p>\n";
+  if (!page.app.description.empty())
+    body += "<p id=\"app-description\">" + xmlEscape(page.app.description) + "</p>\n";
+  if (!error.empty()) body += "<p id=\"error\" class=\"error\">" + xmlEscape(error) + "</p>\n";
+  body += "<form id=\"authorize-form\" method=\"post\" action=\"/services/oauth/authorize\">\n";
+  body += "<input type=\"hidden\" name=\"oauth_token\" value=\"" + xmlEscape(page.token.token) + "\">\n";
+  body += "<input type=\"hidden\" name=\"perms\" value=\"" + std::string(permName(page.perms)) + "\">\n";
+  if (signedIn) {
+    body += "<p id=\"signed-in\">Signed in as <strong>" + xmlEscape(signedIn->username) +
+            "</strong>.</p>\n";
+  } else {
+    body +=
+        "<fieldset id=\"signin\"><legend>Sign in to the sandbox</legend>\n"
+        "<label>User name <input id=\"username\" name=\"username\" autocomplete=\"username\" "
+        "required></label>\n"
+        "<label>Password <input id=\"password\" name=\"password\" type=\"password\" "
+        "autocomplete=\"current-password\" required></label>\n</fieldset>\n";
+  }
+  body +=
+      "<button id=\"authorize\" type=\"submit\" name=\"decision\" value=\"authorize\">"
+      "OK, I'll authorize it</button>\n"
+      "<button id=\"deny\" type=\"submit\" name=\"decision\" value=\"deny\" formnovalidate>"
+      "No thanks</button>\n</form>";
+  return htmlPage("Authorize " + page.app.name, body);
+}
+
+void showPage(Service& svc, const httplib::Request& req, httplib::Response& res) {
+  Params p;
+  const auto q = req.target.find('?');
+  if (q != std::string::npos) parseUrlEncoded(std::string_view(req.target).substr(q + 1), p);
+  auto checked = checkPage(svc, findParam(p, "oauth_token").value_or(""),
+                           findParam(p, "perms").value_or(""));
+  if (auto* error = std::get_if<std::string>(&checked)) return sendHtml(res, 400, errorPage(*error));
+  sendHtml(res, 200, formPage(std::get<PageRequest>(checked), sessionUser(svc, req), {}));
+}
+
+void submitPage(Service& svc, const httplib::Request& req, httplib::Response& res,
+                const httplib::ContentReader& reader) {
+  Params form;
+  if (readForm(req, reader, FormLimits{kMaxFormBytes}, form) != FormResult::Ok) {
+    res.set_header("Connection", "close");
+    return sendHtml(res, 400, errorPage("The form could not be read."));
+  }
+  auto checked = checkPage(svc, findParam(form, "oauth_token").value_or(""),
+                           findParam(form, "perms").value_or(""));
+  if (auto* error = std::get_if<std::string>(&checked)) return sendHtml(res, 400, errorPage(*error));
+  const auto& page = std::get<PageRequest>(checked);
+
+  std::optional<User> user;
+  const auto username = nonEmptyParam(form, "username");
+  if (username)
+    user = checkPassword(svc, *username, findParam(form, "password").value_or(""));
+  else
+    user = sessionUser(svc, req);
+
+  const bool authorize = findParam(form, "decision").value_or("") == "authorize";
+  if (!authorize) {
+    RequestToken denied = page.token;
+    denied.state = FrobState::Denied;
+    svc.repo.updateRequestToken(denied);
+    return sendHtml(res, 200,
+                    htmlPage("Not authorized", "<h1 id=\"result\">You did not authorize " +
+                                                   xmlEscape(page.app.name) + ".</h1>"));
+  }
+  if (!user)
+    return sendHtml(res, 200, formPage(page, std::nullopt,
+                                       username ? "Wrong user name or password."
+                                                : "Please sign in first."));
+  RequestToken granted;
+  {
+    auto guard = svc.repo.guard();
+    auto t = svc.repo.findRequestToken(page.token.token);
+    if (!t || t->state != FrobState::Pending)
+      return sendHtml(res, 400, errorPage("This sign-in request was answered already."));
+    t->state = FrobState::Authorized;
+    t->nsid = user->nsid;
+    t->perms = page.perms;
+    t->verifier = randomHex(8);
+    svc.repo.updateRequestToken(*t);
+    granted = *t;
+  }
+  res.set_header("Set-Cookie", sessionCookie(svc.repo.createSession(user->nsid, nowSeconds())));
+  if (granted.callback != "oob") {
+    const char joint = granted.callback.find('?') == std::string::npos ? '?' : '&';
+    res.status = 302;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Location", granted.callback + joint + "oauth_token=" +
+                                   percentEncode(granted.token) +
+                                   "&oauth_verifier=" + percentEncode(granted.verifier));
+    return;
+  }
+  sendHtml(res, 200,
+           htmlPage("Authorized",
+                    "<h1 id=\"result\">You have authorized " + xmlEscape(page.app.name) +
+                        ".</h1>\n<p>Signed in as <strong id=\"authorized-user\">" +
+                        xmlEscape(user->username) +
+                        "</strong>.</p>\n<p>Enter this code in the application: "
+                        "<strong id=\"verifier\">" + xmlEscape(granted.verifier) +
+                        "</strong></p>"));
+}
+
+}  // namespace
+
+void registerOAuth(httplib::Server& server, Service& svc) {
+  server.Get("/services/oauth/request_token", [&svc](const httplib::Request& req, httplib::Response& res) {
+    requestToken(svc, req, nullptr, res);
+  });
+  server.Post("/services/oauth/request_token",
+              [&svc](const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) { requestToken(svc, req, &reader, res); });
+  server.Get("/services/oauth/access_token", [&svc](const httplib::Request& req, httplib::Response& res) {
+    accessToken(svc, req, nullptr, res);
+  });
+  server.Post("/services/oauth/access_token",
+              [&svc](const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) { accessToken(svc, req, &reader, res); });
+  server.Get("/services/oauth/authorize", [&svc](const httplib::Request& req, httplib::Response& res) {
+    showPage(svc, req, res);
+  });
+  server.Post("/services/oauth/authorize",
+              [&svc](const httplib::Request& req, httplib::Response& res,
+                     const httplib::ContentReader& reader) { submitPage(svc, req, res, reader); });
+}
+
+}  // namespace sandbox
