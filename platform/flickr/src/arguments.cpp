@@ -69,7 +69,8 @@ Result<PreparedArguments> prepareArguments(const QVariantList& list) {
     const QVariant& value = list[i + 1];
 
     if (name == u"auth" && isNullMarker(value)) continue;
-    if (name == u"api_key" || name == u"api_sig" || name == u"method")
+    if (name == u"api_key" || name == u"api_sig" || name == u"method" ||
+        name.startsWith(u"oauth_"))
       return refused(QStringLiteral("argument '%1' is reserved").arg(name));
     if (seen.contains(name)) return refused(QStringLiteral("argument '%1' is repeated").arg(name));
     seen.insert(name);

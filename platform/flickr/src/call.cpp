@@ -16,6 +16,7 @@
 #include "quorvelle/flickr/arguments.h"
 #include "quorvelle/flickr/error_codes.h"
 #include "reply_outcome.h"
+#include "token_request.h"
 
 namespace quorvelle::flickr {
 
@@ -23,12 +24,29 @@ namespace {
 
 // Methods that only read: repeating one after a lost answer changes nothing at the
 // service. getFrob makes a new frob each time, and an unused frob is harmless.
-constexpr std::array<std::u16string_view, 4> kRetrySafeMethods = {
-    u"flickr.auth.checkToken", u"flickr.auth.getFrob", u"flickr.photosets.getList",
-    u"flickr.people.getUploadStatus"};
+constexpr std::array<std::u16string_view, 5> kRetrySafeMethods = {
+    u"flickr.auth.checkToken", u"flickr.auth.oauth.checkToken", u"flickr.auth.getFrob",
+    u"flickr.photosets.getList", u"flickr.people.getUploadStatus"};
 
 bool answersWithAccount(const QString& method) {
-  return method == u"flickr.auth.checkToken" || method == u"flickr.auth.getToken";
+  return method == u"flickr.auth.checkToken" || method == u"flickr.auth.getToken" ||
+         method == u"flickr.auth.oauth.checkToken";
+}
+
+enum Kind { kMethod, kRequestToken, kAccessToken };
+
+QVariantMap textNode(const QByteArray& value) {
+  return {{QStringLiteral("$"), QString::fromUtf8(value)}};
+}
+
+// A browser redirect to anywhere but this machine would hand the verification code to
+// someone else.
+bool isUsableCallback(const QString& callback) {
+  if (callback == u"oob") return true;
+  const QUrl url(callback, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme() != u"http" || !url.userInfo().isEmpty()) return false;
+  const QString host = url.host().toLower();
+  return host == u"127.0.0.1" || host == u"::1" || host == u"localhost";
 }
 
 std::chrono::milliseconds backoff(const RetryPolicy& policy, int retry) {
@@ -50,13 +68,16 @@ struct Call::Private {
   // The call in flight.
   bool running = false;
   quint64 generation = 0;  // tells a stale attempt's report from the current one
+  int kind = kMethod;
   QString method;
-  QByteArray body;
+  Parameters params;  // as sent, before signing: every attempt is signed anew
+  QString token;
   bool retrySafe = false;
   int retriesDone = 0;
   TransferOptions options;
   QElapsedTimer clock;
   QPointer<internal::Exchange> exchange;
+  QPointer<internal::TokenRequest> tokenRequest;
   QTimer pause;  // between attempts
 };
 
@@ -70,6 +91,7 @@ Call::Call(Context* context, QObject* parent) : QObject(parent), d_(std::make_un
 Call::~Call() {
   d_->pause.stop();
   if (d_->exchange) d_->exchange->abort();
+  if (d_->tokenRequest) d_->tokenRequest->abort();
 }
 
 void Call::setUserInfo(const QVariant& userInfo) { d_->userInfo = userInfo; }
@@ -87,6 +109,7 @@ void Call::start(const QString& method, const QVariantList& arguments) {
   Private& d = *d_;
   d.running = true;
   const quint64 generation = ++d.generation;
+  d.kind = kMethod;
   d.method = method;
   d.retriesDone = 0;
   d.retrySafe = isRetrySafe(method);
@@ -110,18 +133,127 @@ void Call::start(const QString& method, const QVariantList& arguments) {
     return;
   }
 
-  Parameters params;
-  params.append({QByteArrayLiteral("method"), method.toUtf8()});
-  params.append(prepared.value().parameters);
-  const QString token = prepared.value().carriesToken ? QString() : d.context->token();
-  d.context->signer().sign(params, token, QByteArrayLiteral("POST"), d.context->endpoints().rest);
-  d.body = internal::formEncode(params);
+  d.params.clear();
+  d.params.append({QByteArrayLiteral("method"), method.toUtf8()});
+  d.params.append(prepared.value().parameters);
+  d.token = prepared.value().carriesToken ? QString() : d.context->token();
   sendAttempt();
+}
+
+void Call::requestToken(const QString& callback) {
+  Failure refusal;
+  if (!isUsableCallback(callback))
+    refusal = {errc::invalidArgument, QStringLiteral("the sign-in's return address is not usable")};
+  startTokenStep(kRequestToken, {{QByteArrayLiteral("oauth_callback"), callback.toUtf8()}},
+                 QString(), refusal);
+}
+
+void Call::accessToken(const QString& requestToken, const QString& verifier) {
+  Failure refusal;
+  if (verifier.trimmed().isEmpty())
+    refusal = {errc::invalidArgument, QStringLiteral("no verification code")};
+  else if (!d_->context->requestTokenSecret(requestToken))
+    refusal = {errc::invalidArgument, QStringLiteral("the sign-in was not started here")};
+  startTokenStep(kAccessToken,
+                 {{QByteArrayLiteral("oauth_verifier"), verifier.trimmed().toUtf8()}},
+                 requestToken, refusal);
+}
+
+void Call::startTokenStep(int kind, Parameters params, const QString& token, Failure refusal) {
+  cancel();
+  Private& d = *d_;
+  d.running = true;
+  const quint64 generation = ++d.generation;
+  d.kind = kind;
+  d.method = kind == kRequestToken ? QStringLiteral("oauth.request_token")
+                                   : QStringLiteral("oauth.access_token");
+  d.retriesDone = 0;
+  d.retrySafe = false;
+  d.options = d.context->transferOptions();
+  d.clock.start();
+  d.params = std::move(params);
+  d.token = token;
+
+  if (refusal.code == 0 && d.context->authFlow() != AuthFlow::OAuth)
+    refusal = {errc::invalidArgument, QStringLiteral("the context does not sign in with OAuth")};
+  if (refusal.code == 0 && !d.context->endpoints().hasOAuth())
+    refusal = {errc::network, QStringLiteral("the service address is not valid")};
+  if (refusal.code != 0) {
+    QTimer::singleShot(0, this, [this, generation, refusal] {
+      attemptEnded(generation, &refusal, nullptr, 0);
+    });
+    return;
+  }
+
+  const QUrl url = kind == kRequestToken ? d.context->endpoints().oauthRequestToken()
+                                         : d.context->endpoints().oauthAccessToken();
+  Parameters signedParams = d.params;
+  // The context's signer finds the temporary token's secret by the token.
+  d.context->signer().sign(signedParams, token, QByteArrayLiteral("POST"), url);
+  d.tokenRequest = new internal::TokenRequest(
+      d.options.stallTimeout,
+      [this, generation](const Result<Parameters>& answer) {
+        if (generation != d_->generation || !d_->running) return;
+        if (d_->tokenRequest) {
+          d_->tokenRequest->deleteLater();
+          d_->tokenRequest = nullptr;
+        }
+        if (!answer) {
+          attemptEnded(generation, &answer.failure(), nullptr, 0);
+          return;
+        }
+        tokenAnswered(answer.value());
+      },
+      this);
+  d.tokenRequest->post(url, internal::formEncode(signedParams));
+}
+
+void Call::tokenAnswered(const Parameters& answer) {
+  Private& d = *d_;
+  const QByteArray token = internal::formValue(answer, "oauth_token");
+  const QByteArray secret = internal::formValue(answer, "oauth_token_secret");
+  if (token.isEmpty() || secret.isEmpty()) {
+    const Failure failure{errc::malformedAnswer, QStringLiteral("the answer holds no token")};
+    attemptEnded(d.generation, &failure, nullptr, 200);
+    return;
+  }
+  Response response;
+  if (d.kind == kRequestToken) {
+    d.context->setRequestToken(QString::fromUtf8(token), QString::fromUtf8(secret));
+    response.dictionary = {
+        {QStringLiteral("frob"), textNode(token)},
+        {QStringLiteral("oauth_callback_confirmed"),
+         textNode(internal::formValue(answer, "oauth_callback_confirmed"))}};
+  } else {
+    QVariantMap user{
+        {QStringLiteral("_nsid"), QString::fromUtf8(internal::formValue(answer, "user_nsid"))},
+        {QStringLiteral("_username"),
+         QString::fromUtf8(internal::formValue(answer, "username"))},
+        {QStringLiteral("_fullname"),
+         QString::fromUtf8(internal::formValue(answer, "fullname"))}};
+    response.dictionary = {
+        {QStringLiteral("auth"),
+         QVariantMap{{QStringLiteral("token"), textNode(token)},
+                     {QStringLiteral("token_secret"), textNode(secret)},
+                     {QStringLiteral("user"), user}}}};
+    d.context->setRequestToken(QString(), QString());  // used up
+    d.context->setToken(QString::fromUtf8(token), QString::fromUtf8(secret));
+    const QString nsid = user.value(QStringLiteral("_nsid")).toString();
+    if (!nsid.isEmpty()) d.context->setUserId(nsid);
+  }
+  // The answer's text carries the token secret; the dictionary is what callers read.
+  response.document = QByteArray();
+  d.running = false;
+  emit finished(this, response);
 }
 
 void Call::sendAttempt() {
   Private& d = *d_;
   const quint64 generation = d.generation;
+  Parameters signedParams = d.params;
+  d.context->signer().sign(signedParams, d.token, QByteArrayLiteral("POST"),
+                           d.context->endpoints().rest);
+  const QByteArray body = internal::formEncode(signedParams);
   QNetworkRequest request(d.context->endpoints().rest);
   request.setHeader(QNetworkRequest::ContentTypeHeader,
                     QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -147,13 +279,13 @@ void Call::sendAttempt() {
   if (d.retrySafe) {
     d.exchange = new internal::Exchange(&d.network, d.options.stallTimeout,
                                         d.options.stallTimeout, std::move(handlers), this);
-    d.exchange->post(request, d.body);
+    d.exchange->post(request, body);
   } else {
     // A call that changes state goes out once, on a fresh connection (see send_once.h).
-    auto* body = new internal::SendOnce<internal::ByteDevice>(d.body);
+    auto* device = new internal::SendOnce<internal::ByteDevice>(body);
     d.exchange = new internal::Exchange(nullptr, d.options.stallTimeout, d.options.stallTimeout,
                                         std::move(handlers), this);
-    d.exchange->post(request, body);
+    d.exchange->post(request, device);
   }
 }
 
@@ -181,12 +313,25 @@ void Call::attemptEnded(quint64 generation, const Failure* failure, const Respon
     return;
   }
 
+  if (d.method == u"flickr.auth.oauth.checkToken" &&
+      !response->dictionary.contains(QStringLiteral("auth")) &&
+      response->dictionary.contains(QStringLiteral("oauth"))) {
+    Response mapped = *response;
+    mapped.dictionary.insert(QStringLiteral("auth"), mapped.dictionary.value(QStringLiteral("oauth")));
+    finishMethod(mapped);
+    return;
+  }
+  finishMethod(*response);
+}
+
+void Call::finishMethod(const Response& response) {
+  Private& d = *d_;
   if (answersWithAccount(d.method)) {
-    const QString nsid = stringForKeyPath(response->dictionary, u"auth.user._nsid");
+    const QString nsid = stringForKeyPath(response.dictionary, u"auth.user._nsid");
     if (!nsid.isEmpty()) d.context->setUserId(nsid);
   }
   d.running = false;
-  emit finished(this, *response);
+  emit finished(this, response);
 }
 
 void Call::reportFailure(const Failure& failure) {
@@ -203,6 +348,11 @@ void Call::cancel() {
     d.exchange->abort();
     d.exchange->deleteLater();
     d.exchange = nullptr;
+  }
+  if (d.tokenRequest) {
+    d.tokenRequest->abort();
+    d.tokenRequest->deleteLater();
+    d.tokenRequest = nullptr;
   }
   reportFailure({errc::cancelled, QStringLiteral("cancelled")});
 }

@@ -28,14 +28,16 @@ Endpoints Endpoints::flickr() {
   return {QUrl(QStringLiteral("https://api.flickr.com/services/rest/")),
           QUrl(QStringLiteral("https://up.flickr.com/services/upload/")),
           QUrl(QStringLiteral("https://www.flickr.com/services/auth/")),
-          QUrl(QStringLiteral("https://www.flickr.com/photos/"))};
+          QUrl(QStringLiteral("https://www.flickr.com/photos/")),
+          QUrl(QStringLiteral("https://www.flickr.com/services/oauth/"))};
 }
 
 Endpoints Endpoints::fromBase(const QUrl& base) {
   if (!usable(base)) return {};
   return {below(base, QStringLiteral("services/rest/")),
           below(base, QStringLiteral("services/upload/")),
-          below(base, QStringLiteral("services/auth/")), below(base, QStringLiteral("photos/"))};
+          below(base, QStringLiteral("services/auth/")), below(base, QStringLiteral("photos/")),
+          below(base, QStringLiteral("services/oauth/"))};
 }
 
 Endpoints Endpoints::fromEnvironment() {
@@ -46,6 +48,18 @@ Endpoints Endpoints::fromEnvironment() {
 
 bool Endpoints::isValid() const {
   return usable(rest) && usable(upload) && usable(auth) && usable(photoPages);
+}
+
+bool Endpoints::hasOAuth() const { return isValid() && usable(oauth); }
+
+QUrl Endpoints::oauthRequestToken() const {
+  return usable(oauth) ? below(oauth, QStringLiteral("request_token")) : QUrl();
+}
+QUrl Endpoints::oauthAuthorize() const {
+  return usable(oauth) ? below(oauth, QStringLiteral("authorize")) : QUrl();
+}
+QUrl Endpoints::oauthAccessToken() const {
+  return usable(oauth) ? below(oauth, QStringLiteral("access_token")) : QUrl();
 }
 
 }  // namespace quorvelle::flickr

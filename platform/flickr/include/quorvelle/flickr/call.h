@@ -6,8 +6,10 @@
 // arguments.h) is reported from the event loop like any other.
 //
 // Calls are sent as POST so that tokens never appear in an address. Read-only methods
-// (checkToken, getFrob, photosets.getList, people.getUploadStatus) are retried on transient
-// failures with bounded exponential backoff; nothing else is ever repeated.
+// (checkToken, oauth.checkToken, getFrob, photosets.getList, people.getUploadStatus) are
+// retried on transient failures with bounded exponential backoff, each attempt signed
+// anew; nothing else is ever repeated. flickr.auth.oauth.checkToken's <oauth> answer is
+// also offered under "auth", where the older checkToken puts the same facts.
 #pragma once
 
 #include <QObject>
@@ -20,6 +22,7 @@
 #include "quorvelle/flickr/context.h"
 #include "quorvelle/flickr/export.h"
 #include "quorvelle/flickr/response.h"
+#include "quorvelle/flickr/signer.h"
 
 namespace quorvelle::flickr {
 
@@ -45,6 +48,22 @@ class QUORVELLE_FLICKR_EXPORT Call final : public QObject {
   // returns. With no call in flight nothing happens and nothing is reported.
   void cancel();
 
+  // OAuth sign-in (the context's flow must be OAuth). First step: asks for a temporary
+  // token. callback is where the authorisation page sends the browser with the
+  // verification code: "oob" (the page shows the code for the user to type) or an http
+  // address on this machine (127.0.0.1, ::1, localhost) that the application listens on;
+  // anything else is refused (-7). On success "frob.$" holds the temporary token, so the
+  // step reads like getFrob; the context keeps the token's secret, and loginUrl (or
+  // authorizationUrl) gives the page to open for it.
+  void requestToken(const QString& callback);
+
+  // Last step: exchanges the temporary token, once the user authorised it, and the
+  // verification code for the account's token. On success the answer reads like getToken:
+  // "auth.token.$", "auth.token_secret.$", "auth.user._nsid", "auth.user._username",
+  // "auth.user._fullname"; the context then holds the token and its secret. Never
+  // repeated: a code works once.
+  void accessToken(const QString& requestToken, const QString& verifier);
+
   bool isRunning() const;
 
   // Whether a failed attempt of method may be repeated.
@@ -62,6 +81,9 @@ class QUORVELLE_FLICKR_EXPORT Call final : public QObject {
   std::unique_ptr<Private> d_;
 
   void sendAttempt();
+  void startTokenStep(int kind, Parameters params, const QString& token, Failure refusal);
+  void tokenAnswered(const Parameters& answer);
+  void finishMethod(const Response& response);
   void attemptEnded(quint64 generation, const Failure* failure, const Response* response,
                     int httpStatus);
   void reportFailure(const Failure& failure);

@@ -14,17 +14,25 @@ struct QUORVELLE_FLICKR_EXPORT Endpoints {
   QUrl upload;      // photo uploads
   QUrl auth;        // the page where the user grants access
   QUrl photoPages;  // base of photo pages: <photoPages><nsid>/<photo id>/
+  // OAuth sign-in: <oauth>request_token, <oauth>authorize (the page where the user grants
+  // access) and <oauth>access_token. Not part of isValid(): a service without it still
+  // serves the older sign-in.
+  QUrl oauth;
 
   // Flickr's real service.
   static Endpoints flickr();
   // A service at base: <base>/services/rest/, <base>/services/upload/,
-  // <base>/services/auth/ and <base>/photos/. An unusable base (no http or https scheme,
+  // <base>/services/auth/, <base>/services/oauth/ and <base>/photos/. An unusable base (no http or https scheme,
   // no host) gives endpoints that are not valid, never the real service.
   static Endpoints fromBase(const QUrl& base);
   // fromBase(QUORVELLE_FLICKR_BASE_URL) when that is set, else flickr().
   static Endpoints fromEnvironment();
 
   bool isValid() const;
+  bool hasOAuth() const;
+  QUrl oauthRequestToken() const;
+  QUrl oauthAuthorize() const;
+  QUrl oauthAccessToken() const;
 };
 
 }  // namespace quorvelle::flickr
