@@ -9,6 +9,7 @@
 #include "oauth.h"
 #include "params.h"
 #include "repository.h"
+#include "respond.h"
 
 namespace sandbox {
 
@@ -57,8 +58,15 @@ bool gather(const httplib::Request& req, const httplib::ContentReader* reader, P
   return true;
 }
 
+// The fault switches apply to the token endpoints by these names (and "*").
+bool faulted(Service& svc, const std::string& target, httplib::Response& res) {
+  applyDelay(svc, target);
+  return answerInjectedFault(svc, target, AnswerFormat{}, res);
+}
+
 void requestToken(Service& svc, const httplib::Request& req, const httplib::ContentReader* reader,
                   httplib::Response& res) {
+  if (faulted(svc, "oauth.request_token", res)) return;
   Params params;
   if (!gather(req, reader, params)) return sendProblem(res, OAuthProblem::ParameterAbsent);
   auto checked = verifyOAuth(svc, params, signedTarget(req, svc), OAuthTokenUse::None);
@@ -75,6 +83,7 @@ void requestToken(Service& svc, const httplib::Request& req, const httplib::Cont
 
 void accessToken(Service& svc, const httplib::Request& req, const httplib::ContentReader* reader,
                  httplib::Response& res) {
+  if (faulted(svc, "oauth.access_token", res)) return;
   Params params;
   if (!gather(req, reader, params)) return sendProblem(res, OAuthProblem::ParameterAbsent);
   auto checked = verifyOAuth(svc, params, signedTarget(req, svc), OAuthTokenUse::Request);
