@@ -15,6 +15,16 @@ namespace {
 const QString kKey = QString::fromLatin1(Defaults::kPreferencesKey);
 const QString kAccounts = QStringLiteral("Accounts");
 const QString kLastUsedAccount = QStringLiteral("LastUsedAccount");
+const QString kOAuthAccounts = QStringLiteral("OAuthAccounts");
+const QString kOAuthToken = QStringLiteral("Token");
+const QString kOAuthTokenSecret = QStringLiteral("TokenSecret");
+const QString kApplicationKey = QStringLiteral("FlickrAPIKey");
+const QString kApplicationSecret = QStringLiteral("FlickrAPISecret");
+
+QString stringIn(const QVariantMap& map, const QString& key) {
+  const QVariant value = map.value(key);
+  return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
 
 void anchor() {}
 
@@ -102,6 +112,65 @@ QStringList Defaults::registeredAccounts() const {
   const QVariant accounts = _defaults->value(kAccounts);
   if (accounts.typeId() != QMetaType::QVariantMap) return {};
   return accounts.toMap().keys();
+}
+
+std::optional<Defaults::OAuthCredentials> Defaults::oauthCredentialsForAccount(
+    const std::optional<QString>& account) const {
+  if (!_defaults || !account) return std::nullopt;
+  const QVariant accounts = _defaults->value(kOAuthAccounts);
+  if (accounts.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  const QVariant entry = accounts.toMap().value(*account);
+  if (entry.typeId() != QMetaType::QVariantMap) return std::nullopt;
+  OAuthCredentials credentials{stringIn(entry.toMap(), kOAuthToken), stringIn(entry.toMap(), kOAuthTokenSecret)};
+  // A token without its secret cannot sign anything.
+  if (credentials.token.isEmpty() || credentials.tokenSecret.isEmpty()) return std::nullopt;
+  return credentials;
+}
+
+void Defaults::setOAuthCredentials(const QString& token, const QString& tokenSecret, const QString& account) {
+  if (_defaults && !token.isEmpty() && !tokenSecret.isEmpty() && !account.isEmpty()) {
+    const QVariant accounts = _defaults->value(kOAuthAccounts);
+    // Files written before OAuth have no such map yet; a value of another type is someone
+    // else's and stays as it is.
+    if (!accounts.isValid() || accounts.typeId() == QMetaType::QVariantMap) {
+      QVariantMap changed = accounts.toMap();
+      changed.insert(account, QVariantMap{{kOAuthToken, token}, {kOAuthTokenSecret, tokenSecret}});
+      _defaults->insert(kOAuthAccounts, changed);
+    }
+  }
+  saveDefaults();
+}
+
+QStringList Defaults::registeredOAuthAccounts() const {
+  if (!_defaults) return {};
+  const QVariant accounts = _defaults->value(kOAuthAccounts);
+  if (accounts.typeId() != QMetaType::QVariantMap) return {};
+  QStringList names;
+  const QVariantMap map = accounts.toMap();
+  for (auto it = map.begin(); it != map.end(); ++it)
+    if (oauthCredentialsForAccount(it.key())) names << it.key();
+  return names;
+}
+
+std::optional<std::pair<QString, QString>> Defaults::applicationKey() const {
+  if (!_defaults) return std::nullopt;
+  const QString key = stringIn(*_defaults, kApplicationKey);
+  const QString secret = stringIn(*_defaults, kApplicationSecret);
+  if (key.isEmpty() || secret.isEmpty()) return std::nullopt;
+  return std::make_pair(key, secret);
+}
+
+void Defaults::setApplicationKey(const QString& apiKey, const QString& sharedSecret) {
+  if (_defaults) {
+    if (apiKey.isEmpty()) {
+      _defaults->remove(kApplicationKey);
+      _defaults->remove(kApplicationSecret);
+    } else if (!sharedSecret.isEmpty()) {
+      _defaults->insert(kApplicationKey, apiKey);
+      _defaults->insert(kApplicationSecret, sharedSecret);
+    }
+  }
+  saveDefaults();
 }
 
 int64_t Defaults::integer(const char* key) const {

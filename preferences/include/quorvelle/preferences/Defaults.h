@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "quorvelle/appkit/preferences.h"
 #include "quorvelle/appkit/status.h"
@@ -48,6 +49,23 @@ class Defaults {
   std::optional<QString> tokenForAccount(const std::optional<QString>& account) const;
   void setToken(const std::optional<QString>& token, const std::optional<QString>& account);
   QStringList registeredAccounts() const;
+
+  // OAuth accounts live under "OAuthAccounts" (user name → {"Token", "TokenSecret"}), apart
+  // from "Accounts", so that files written before OAuth read unchanged and neither kind of
+  // account is ever handed the other kind's token. None unless both parts are stored.
+  struct OAuthCredentials {
+    QString token;
+    QString tokenSecret;
+  };
+  std::optional<OAuthCredentials> oauthCredentialsForAccount(const std::optional<QString>& account) const;
+  // Stores nothing for an empty account, token or secret.
+  void setOAuthCredentials(const QString& token, const QString& tokenSecret, const QString& account);
+  QStringList registeredOAuthAccounts() const;
+
+  // The user's own application key and secret at Flickr ("FlickrAPIKey", "FlickrAPISecret");
+  // none unless both are stored. An empty key removes them.
+  std::optional<std::pair<QString, QString>> applicationKey() const;
+  void setApplicationKey(const QString& apiKey, const QString& sharedSecret);
 
   // The form.
   int32_t privacyID() const;
