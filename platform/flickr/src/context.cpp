@@ -43,6 +43,12 @@ Context::Context(QString apiKey, QString sharedSecret, Endpoints endpoints, Auth
 
 Context::~Context() = default;
 
+void Context::setApplicationKey(const QString& apiKey, const QString& sharedSecret) {
+  apiKey_ = apiKey;
+  secret_ = sharedSecret;
+  setAuthFlow(flow_);
+}
+
 void Context::setAuthFlow(AuthFlow flow) {
   flow_ = flow;
   if (flow == AuthFlow::Legacy) {

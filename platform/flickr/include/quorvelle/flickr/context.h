@@ -35,6 +35,9 @@ class QUORVELLE_FLICKR_EXPORT Context {
   Context& operator=(const Context&) = delete;
 
   const QString& apiKey() const { return apiKey_; }
+  // Another identity at the service (the user may bring their own key); the flow's own
+  // signer is put in place for it, replacing one given to setSigner().
+  void setApplicationKey(const QString& apiKey, const QString& sharedSecret);
 
   // The account's token; calls that carry none of their own act for this account. The
   // empty text means none.
