@@ -479,5 +479,69 @@
         <source>Upload</source>
         <translation>Upload</translation>
     </message>
+    <message id="Authorization Code">
+        <source>Authorization Code</source>
+        <translation>Authorization Code</translation>
+    </message>
+    <message id="Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there; the page then shows a code. Enter that code here.">
+        <source>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there; the page then shows a code. Enter that code here.</source>
+        <translation>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there; the page then shows a code. Enter that code here.</translation>
+    </message>
+    <message id="Code:">
+        <source>Code:</source>
+        <translation>Code:</translation>
+    </message>
+    <message id="Authorization code">
+        <source>Authorization code</source>
+        <translation>Authorization code</translation>
+    </message>
+    <message id="Flickr Application Key">
+        <source>Flickr Application Key</source>
+        <translation>Flickr Application Key</translation>
+    </message>
+    <message id="Flickr lets an application sign in only with a key of its own. Get a key and its secret in Flickr’s App Garden, then enter both here. Leave the key empty to use Quorvelle’s built-in key.">
+        <source>Flickr lets an application sign in only with a key of its own. Get a key and its secret in Flickr’s App Garden, then enter both here. Leave the key empty to use Quorvelle’s built-in key.</source>
+        <translation>Flickr lets an application sign in only with a key of its own. Get a key and its secret in Flickr’s App Garden, then enter both here. Leave the key empty to use Quorvelle’s built-in key.</translation>
+    </message>
+    <message id="Key:">
+        <source>Key:</source>
+        <translation>Key:</translation>
+    </message>
+    <message id="Secret:">
+        <source>Secret:</source>
+        <translation>Secret:</translation>
+    </message>
+    <message id="Application key">
+        <source>Application key</source>
+        <translation>Application key</translation>
+    </message>
+    <message id="Application secret">
+        <source>Application secret</source>
+        <translation>Application secret</translation>
+    </message>
+    <message id="Unchanged">
+        <source>Unchanged</source>
+        <translation>Unchanged</translation>
+    </message>
+    <message id="Save">
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message id="Application Key…">
+        <source>Application Key…</source>
+        <translation>Application Key…</translation>
+    </message>
+    <message id="Application Key">
+        <source>Application Key</source>
+        <translation>Application Key</translation>
+    </message>
+    <message id="RedirectPage_title">
+        <source>You have authorized Quorvelle to use your Flickr account.</source>
+        <translation>You have authorized Quorvelle to use your Flickr account.</translation>
+    </message>
+    <message id="RedirectPage_message">
+        <source>You can close this browser window and go back to Quorvelle.</source>
+        <translation>You can close this browser window and go back to Quorvelle.</translation>
+    </message>
 </context>
 </TS>

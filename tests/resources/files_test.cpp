@@ -70,8 +70,9 @@ TEST(ResourcesStaging, ThePackageLookupFindsEveryResourceByNameAndType) {
   ASSERT_TRUE(nib.has_value());
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(*nib)) files.insert(entry.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{"AboutBox.ui", "AddNewPhotosetWindow.ui", "ProgressWindow.ui",
-                                          "SwitchUserWindow.ui", "UploadWindow.ui"}));
+  EXPECT_EQ(files, (std::set<std::string>{"AboutBox.ui", "AddNewPhotosetWindow.ui", "ApplicationKeyWindow.ui",
+                                          "ProgressWindow.ui", "SwitchUserWindow.ui", "UploadWindow.ui",
+                                          "VerifierWindow.ui"}));
 }
 
 TEST(ResourcesIcon, TheIcnsFileDecodesToADrawnSquareIcon) {

@@ -36,7 +36,7 @@ TEST(ResourcesNibLoad, TheDescriptionLoadsWithTheModulesOwnClasses) {
   auto nib = loader.load(quorvelle::test::stagedResource("QuorvelleUI.nib"));
   ASSERT_TRUE(nib.ok()) << nib.status().message().toStdString();
 
-  EXPECT_EQ(nib.value()->windows().size(), 5);
+  EXPECT_EQ(nib.value()->windows().size(), 7);
   auto* window = nib.value()->window(QStringLiteral("uploadWindow"));
   ASSERT_NE(window, nullptr);
   auto* upload = qobject_cast<Q::Window*>(window);
@@ -45,7 +45,8 @@ TEST(ResourcesNibLoad, TheDescriptionLoadsWithTheModulesOwnClasses) {
   EXPECT_NE(nib.value()->outlet<Q::ContentView>(QStringLiteral("contentView")), nullptr);
   EXPECT_NE(nib.value()->outlet<quorvelle::appkit::ActivityIndicator>(QStringLiteral("_progressIndicator")),
             nullptr);
-  for (const char* sheet : {"_progressWindow", "_switchUserWindow", "_addNewPhotosetWindow", "_aboutBoxWindow"})
+  for (const char* sheet : {"_progressWindow", "_switchUserWindow", "_addNewPhotosetWindow", "_aboutBoxWindow",
+                            "_verifierWindow", "_applicationKeyWindow"})
     EXPECT_NE(nib.value()->window(QLatin1String(sheet)), nullptr) << sheet;
 
   Q::ProgressController progress;

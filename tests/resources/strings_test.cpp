@@ -93,6 +93,9 @@ const std::vector<std::pair<std::string, std::string>> kLookedUpKeys = {
     {"Upload complete, waiting for Flickr response...", ""},
     {"%@ uploaded (of %@)", "%@%@"},
     {"Upload error, code=%d", "%d"},
+    {"RedirectPage_title", ""},
+    {"RedirectPage_message", ""},
+    {"Unchanged", ""},
 };
 
 TEST_F(ResourcesStrings, EveryLookedUpKeyAnswersWithTheRightPlaceholders) {

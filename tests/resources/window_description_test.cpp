@@ -105,6 +105,7 @@ const std::vector<WindowCase> kWindows = {
       {"_hideFromPublicButton", "QCheckBox"},
       {"_tabView", "QTabWidget"},
       {"switchUserButton", "QPushButton"},
+      {"applicationKeyButton", "QPushButton"},
       {"helpButton", "QPushButton"},
       {"cancelButton", "QPushButton"},
       {"exportButton", "QPushButton"}}},
@@ -124,6 +125,15 @@ const std::vector<WindowCase> kWindows = {
       {"_loginButton", "QPushButton"},
       {"authorizeAccountButton", "QPushButton"},
       {"switchUserCancelButton", "QPushButton"}}},
+    {"VerifierWindow.ui",
+     "_verifierWindow",
+     {{"_verifierField", "QLineEdit"}, {"_verifierOKButton", "QPushButton"}, {"verifierCancelButton", "QPushButton"}}},
+    {"ApplicationKeyWindow.ui",
+     "_applicationKeyWindow",
+     {{"_apiKeyField", "QLineEdit"},
+      {"_apiSecretField", "QLineEdit"},
+      {"_applicationKeyOKButton", "QPushButton"},
+      {"applicationKeyCancelButton", "QPushButton"}}},
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.file; }
@@ -304,6 +314,11 @@ TEST(ResourcesWindowButtons, ButtonsCarryTheirActionsTagsAndCancelKeys) {
       {"UploadWindow.ui", "cancelButton", "cancel:", -1, true},
       {"UploadWindow.ui", "helpButton", "help:", -1, false},
       {"UploadWindow.ui", "switchUserButton", "switchUser:", -1, false},
+      {"UploadWindow.ui", "applicationKeyButton", "showApplicationKey:", -1, false},
+      {"VerifierWindow.ui", "_verifierOKButton", "closeVerifierWindow:", 1, false},
+      {"VerifierWindow.ui", "verifierCancelButton", "closeVerifierWindow:", 0, true},
+      {"ApplicationKeyWindow.ui", "_applicationKeyOKButton", "closeApplicationKeyWindow:", 1, false},
+      {"ApplicationKeyWindow.ui", "applicationKeyCancelButton", "closeApplicationKeyWindow:", 0, true},
       {"UploadWindow.ui", "_newPhotosetButton", "addNewPhotoset:", -1, false},
       {"ProgressWindow.ui", "_stopButton", "stop:", -1, false},
       {"SwitchUserWindow.ui", "_loginButton", "closeSwitchUserWindow:", 1, false},
@@ -330,7 +345,8 @@ TEST(ResourcesWindowButtons, ButtonsCarryTheirActionsTagsAndCancelKeys) {
 
 TEST(ResourcesWindowButtons, EachSheetHasOneCancellingButtonButTheProgressSheetNone) {
   const std::vector<std::pair<std::string, int>> sheets = {
-      {"SwitchUserWindow.ui", 1}, {"AddNewPhotosetWindow.ui", 1}, {"ProgressWindow.ui", 0}};
+      {"SwitchUserWindow.ui", 1}, {"AddNewPhotosetWindow.ui", 1}, {"ProgressWindow.ui", 0},
+      {"VerifierWindow.ui", 1},   {"ApplicationKeyWindow.ui", 1}};
   for (const auto& [file, expected] : sheets) {
     SCOPED_TRACE(file);
     auto root = loadUi(file);
@@ -346,6 +362,13 @@ TEST(ResourcesWindowButtons, EachSheetHasOneCancellingButtonButTheProgressSheetN
   auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("_addPhotosetOKButton"));
   ASSERT_NE(ok, nullptr);
   EXPECT_FALSE(ok->isEnabled());
+  // Nor an empty code; and the application's secret is never shown as typed.
+  auto code = loadUi("VerifierWindow.ui");
+  ASSERT_TRUE(code);
+  EXPECT_FALSE(code->findChild<QPushButton*>(QStringLiteral("_verifierOKButton"))->isEnabled());
+  auto key = loadUi("ApplicationKeyWindow.ui");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->findChild<QLineEdit*>(QStringLiteral("_apiSecretField"))->echoMode(), QLineEdit::Password);
 }
 
 TEST(ResourcesWindowFixedTexts, TheProgressButtonTitleIsFixedAndTheStatusStartsEmpty) {
