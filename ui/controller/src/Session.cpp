@@ -4,7 +4,11 @@
 // Every Flickr method call goes through the one shared call (_invoc) with a request tag as
 // its user info; a report is routed by that tag. Calls therefore form strictly sequential
 // chains: sign-in (checkToken, or getFrob then getToken), the photoset list, the upload
-// status; after an upload one photoset call per checked set.
+// status; after an upload one photoset call per checked set. With OAuth the sign-in keeps
+// the same tags and shape: "checkToken" is flickr.auth.oauth.checkToken, "getFrob" the
+// temporary token, "getToken" its exchange for the account's token; the client answers
+// them under the same key paths, so the routing below does not tell the flows apart
+// beyond where the token's secret is kept.
 #include <QSet>
 #include <QStringList>
 
@@ -13,6 +17,7 @@
 #include <limits>
 #include <utility>
 
+#include "RedirectListener.h"
 #include "quorvelle/appkit/controls.h"
 #include "quorvelle/appkit/main_queue.h"
 #include "quorvelle/appkit/sheets.h"
@@ -79,6 +84,18 @@ std::optional<QString> present(const QString& text) {
 // --- Sign-in and accounts.
 
 bool WindowController::loginUserWithAccount(const QString& account) {
+  if (usesOAuth()) {
+    // Only an OAuth account: a frob sign-in token under the same name means nothing here.
+    const auto credentials = Defaults::sharedInstance().oauthCredentialsForAccount(account);
+    if (!credentials || !_invoc || !_context) return false;
+    if (_progressController) _progressController->displayMessage(localized("Checking stored credentials"));
+    _invoc->cancel();
+    _context->setToken(credentials->token, credentials->tokenSecret);
+    _invoc->setUserInfo(kCheckToken);
+    // The context's token goes out as oauth_token and signs the call.
+    _invoc->start(QStringLiteral("flickr.auth.oauth.checkToken"));
+    return true;
+  }
   const std::optional<QString> token = Defaults::sharedInstance().tokenForAccount(account);
   // An empty stored token is no token: the client would send the call without one.
   if (!token || token->isEmpty() || !_invoc || !_context) return false;
@@ -100,10 +117,13 @@ void WindowController::loginToFlickr() {
 
 void WindowController::performLoginToFlickr(QObject*) {
   if (_context) {
-    _context->setToken(QString());
+    _context->setToken(QString(), QString());
     _context->setUserId(QString());
   }
   _token.reset();
+  signedInTokenSecret_.clear();
+  verifier_.reset();
+  if (redirectListener_) redirectListener_->close();
   // A window closed before this ran keeps no sheet behind; the next opening starts the
   // sign-in again from the stored account.
   QWidget* uploadWindow = window();
@@ -121,7 +141,9 @@ void WindowController::switchUser(QObject*) {
   if ((_invoc && _invoc->isRunning()) || (_uploader && _uploader->isRunning())) return;
   if (appkit::Sheets::attachedSheet(uploadWindow)) return;
   _usersPopUp->clear();
-  _usersPopUp->addItems(Defaults::sharedInstance().registeredAccounts());
+  // The accounts this flow can sign in with.
+  const Defaults& defaults = Defaults::sharedInstance();
+  _usersPopUp->addItems(usesOAuth() ? defaults.registeredOAuthAccounts() : defaults.registeredAccounts());
   _loginButton->setEnabled(_usersPopUp->count() > 0);
   appkit::Sheets::begin(_switchUserWindow, uploadWindow,
                         [this](QWidget* sheet, int returnCode, const QVariant& context) {
@@ -168,9 +190,14 @@ void WindowController::callDidFinish(flickr::Call* call, const flickr::Response&
       if (_progressController) _progressController->displayErrorMessage(localized("Cannot create auth URL"));
       return;
     }
-    showAlertWithTitle(localized("AuthorCont_title"), localized("AuthorCont_message"),
-                       localized("AuthorCont_defBtn"), localized("AuthorCont_altBtn"), QString(),
-                       QStringLiteral("AuthorizationConfirm"));
+    if (usesOAuth() && !redirectListener_->isListening()) {
+      // Nothing listens for the browser: the page shows a code for the user to enter here.
+      showVerifierSheet();
+    } else {
+      confirmAlert_ = showAlertWithTitle(localized("AuthorCont_title"), localized("AuthorCont_message"),
+                                         localized("AuthorCont_defBtn"), localized("AuthorCont_altBtn"),
+                                         QString(), QStringLiteral("AuthorizationConfirm"), window());
+    }
     appkit::openURL(*address);
     return;
   }
@@ -180,13 +207,33 @@ void WindowController::callDidFinish(flickr::Call* call, const flickr::Response&
     const QString token = flickr::stringForKeyPath(dictionary, u"auth.token.$");
     const QString username = flickr::stringForKeyPath(dictionary, u"auth.user._username");
     const QString nsid = flickr::stringForKeyPath(dictionary, u"auth.user._nsid");
+    Defaults& defaults = Defaults::sharedInstance();
+    if (usesOAuth()) {
+      // The exchange answers the secret; a check answers none, and the context still holds
+      // the one it signed with.
+      QString secret = flickr::stringForKeyPath(dictionary, u"auth.token_secret.$");
+      if (secret.isEmpty() && _context && _context->token() == token) secret = _context->tokenSecret();
+      QVariantMap auth = _token->value(QStringLiteral("auth")).toMap();
+      auth.remove(QStringLiteral("token_secret"));
+      _token->insert(QStringLiteral("auth"), auth);
+      signedInTokenSecret_ = secret;
+      if (_context) {
+        _context->setToken(token, secret);
+        _context->setUserId(nsid);
+      }
+      if (_loggedAsField)
+        _loggedAsField->setText(appkit::formatString(localized("Logged in as %@"), {username}));
+      defaults.setLastUserAccount(present(username));
+      defaults.setOAuthCredentials(token, secret, username);
+      updatePhotosetList();
+      return;
+    }
     if (_context) {
       _context->setToken(token);
       _context->setUserId(nsid);
     }
     if (_loggedAsField)
       _loggedAsField->setText(appkit::formatString(localized("Logged in as %@"), {username}));
-    Defaults& defaults = Defaults::sharedInstance();
     defaults.setLastUserAccount(present(username));
     defaults.setToken(present(token), present(username));
     updatePhotosetList();
@@ -226,13 +273,19 @@ void WindowController::callDidFail(flickr::Call*, int code, const QString& detai
     // another account's token must not leave that token in the context while _token still
     // names the account signed in before, or later calls would act for the wrong account.
     if (tag == kCheckToken && _context) {
-      _context->setToken(_token ? flickr::stringForKeyPath(*_token, u"auth.token.$") : QString());
+      if (usesOAuth())
+        _context->setToken(_token ? flickr::stringForKeyPath(*_token, u"auth.token.$") : QString(),
+                           _token ? signedInTokenSecret_ : QString());
+      else
+        _context->setToken(_token ? flickr::stringForKeyPath(*_token, u"auth.token.$") : QString());
       _context->setUserId(_token ? flickr::stringForKeyPath(*_token, u"auth.user._nsid") : QString());
     }
     return;
   }
 
   if (_invoc) _invoc->cancel();
+  // The sign-in this listener was for has ended.
+  if ((tag == kGetFrob || tag == kGetToken) && redirectListener_) redirectListener_->close();
   QString message;
 
   if (tag == kGetToken || tag == kCheckToken) {
@@ -260,6 +313,10 @@ void WindowController::callDidFail(flickr::Call*, int code, const QString& detai
     const Defaults& defaults = Defaults::sharedInstance();
     for (const QString& account : defaults.registeredAccounts())
       tokens.insert(defaults.tokenForAccount(account).value_or(QString()));
+    for (const QString& account : defaults.registeredOAuthAccounts()) {
+      const auto credentials = defaults.oauthCredentialsForAccount(account);
+      if (credentials) tokens.insert(credentials->token);
+    }
     for (const QString& token : std::as_const(tokens))
       if (!token.isEmpty()) shown.replace(token, QStringLiteral("…"));
     message += appkit::formatString(localized(" Error description: %@."), {shown});

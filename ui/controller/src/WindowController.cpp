@@ -29,6 +29,7 @@
 #include "quorvelle/furniture/Furniture.h"
 #include "quorvelle/furniture/Window.h"
 #include "quorvelle/preferences/Defaults.h"
+#include "RedirectListener.h"
 
 namespace com::Mirrowdale::Quorvelle {
 
@@ -119,6 +120,9 @@ static const Action kActions[] = {
     {"performLoginToFlickr:", [](WindowController& c, QObject* s) { c.performLoginToFlickr(s); }},
     {"addNewPhotoset:", [](WindowController& c, QObject* s) { c.addNewPhotoset(s); }},
     {"closeNewPhotosetWindow:", [](WindowController& c, QObject* s) { c.closeNewPhotosetWindow(s); }},
+    {"showApplicationKey:", [](WindowController& c, QObject* s) { c.showApplicationKey(s); }},
+    {"closeApplicationKeyWindow:", [](WindowController& c, QObject* s) { c.closeApplicationKeyWindow(s); }},
+    {"closeVerifierWindow:", [](WindowController& c, QObject* s) { c.closeVerifierWindow(s); }},
     {"photosetCellClicked:", [](WindowController& c, QObject* s) { c.photosetCellClicked(s); }},
     {"privacyChanged:", [](WindowController& c, QObject* s) { c.privacyChanged(s); }},
     {"fileFormatChanged:", [](WindowController& c, QObject* s) { c.fileFormatChanged(s); }},
@@ -162,6 +166,8 @@ WindowController::WindowController(QString resourcesFolder, QObject* parent)
   connect(_uploader.get(), &flickr::Uploader::completed, this, &WindowController::uploadDidComplete);
   connect(_uploader.get(), &flickr::Uploader::failed, this, &WindowController::uploadDidFail);
   connect(_uploader.get(), &flickr::Uploader::cancelled, this, &WindowController::uploadDidCancel);
+  redirectListener_ = new RedirectListener(this);
+  connect(redirectListener_, &RedirectListener::verifierReceived, this, &WindowController::verifierDidArrive);
   _frob.reset();
   _token.reset();
   _photosets.clear();
@@ -217,6 +223,13 @@ void WindowController::awakeFromNib() {
   find(_loginButton, "_loginButton");
   find(_usersPopUp, "_usersPopUp");
   find(_tabView, "_tabView");
+  find(_verifierWindow, "_verifierWindow");
+  find(_verifierField, "_verifierField");
+  find(_verifierOKButton, "_verifierOKButton");
+  find(_applicationKeyWindow, "_applicationKeyWindow");
+  find(_apiKeyField, "_apiKeyField");
+  find(_apiSecretField, "_apiSecretField");
+  find(_applicationKeyOKButton, "_applicationKeyOKButton");
 
   for (QWidget* w : description->windows()) translateTexts(w, strings_);
   connectActions();
@@ -247,6 +260,8 @@ void WindowController::awakeFromNib() {
 
   // First use in the module's life: reads the stored preferences.
   Defaults::sharedInstance();
+  applyApplicationKey();
+  setUpSignInSheets();
   setUpPhotosetTable();
   populateForm();
 
@@ -400,19 +415,19 @@ QIcon WindowController::alertIcon() {
   return icon;
 }
 
-void WindowController::showAlertWithTitle(const QString& title, const QString& message,
-                                          const QString& defaultButton, const QString& alternateButton,
-                                          const QString& otherButton, const QString& context,
-                                          QWidget* window) {
+QWidget* WindowController::showAlertWithTitle(const QString& title, const QString& message,
+                                              const QString& defaultButton, const QString& alternateButton,
+                                              const QString& otherButton, const QString& context,
+                                              QWidget* window) {
   const appkit::AlertTexts texts{title, message, defaultButton, alternateButton, otherButton};
   const QIcon icon = alertIcon();
   if (!window) {
     // Application-modal: which button ended it does not matter to anyone.
     appkit::runAlertModal(texts, icon);
-    return;
+    return nullptr;
   }
   QPointer<WindowController> self(this);
-  appkit::beginAlertSheet(
+  return appkit::beginAlertSheet(
       texts, icon, window,
       [self](QWidget* alert, int returnCode, const QVariant& tag) {
         if (self) self->alertDidEnd(alert, returnCode, tag.toString());
@@ -433,11 +448,25 @@ void WindowController::alertDidEnd(QWidget*, int returnCode, const QString& cont
       cancel(nullptr);
       return;
     }
+    if (usesOAuth()) {
+      startOAuthAuthorization();
+      return;
+    }
     _invoc->setUserInfo(QStringLiteral("getFrob"));
     _invoc->start(QStringLiteral("flickr.auth.getFrob"));
   } else if (contextInfo == QLatin1String("AuthorizationConfirm")) {
     if (!defaultButton || !_invoc) {
       cancel(nullptr);
+      return;
+    }
+    if (usesOAuth()) {
+      // The code came with the browser's redirect or from the code-entry sheet; without
+      // one the exchange fails and the sign-in starts over, as a frob never approved does.
+      redirectListener_->close();
+      const QString verifier = verifier_.value_or(QString());
+      verifier_.reset();
+      _invoc->setUserInfo(QStringLiteral("getToken"));
+      _invoc->accessToken(_frob.value_or(QString()), verifier);
       return;
     }
     _invoc->setUserInfo(QStringLiteral("getToken"));
@@ -456,6 +485,8 @@ void WindowController::cancel(QObject*) {
   if (w) saveCurrentSettings();
   if (_invoc) _invoc->cancel();
   if (_uploader) _uploader->cancel();
+  if (redirectListener_) redirectListener_->close();
+  verifier_.reset();
   if (_fileManager) _fileManager->setDelegate(nullptr);
   // Only the upload window's own loop: during a conversion none runs for it, and a loop of
   // someone else's must not end because the user left this window.

@@ -14,6 +14,8 @@
 //   WindowController.cpp   life, window, alerts, cancel, help, about box, actions
 //   Form.cpp               the settings form
 //   Session.cpp            sign-in, accounts, call routing, upload status and limits
+//   SignInSheets.cpp       OAuth's pieces of the sign-in: the browser's redirect, the
+//                          code-entry sheet, the application key and its sheet
 //   Photosets.cpp          the photoset table, the new-photoset sheet, the walk after upload
 //   Export.cpp             conversion, size check, upload, completion
 #pragma once
@@ -55,6 +57,8 @@ class CheckListModel;
 }
 
 namespace com::Mirrowdale::Quorvelle {
+
+class RedirectListener;
 
 // The application's identity at Flickr.
 inline constexpr const char* kFlickrAPIKey = "a7c41b3e9d05f28c6e1b7a94d3c0f562";
@@ -104,9 +108,10 @@ class WindowController final : public quorvelle::appkit::WindowController,
   void showAboutBox();
   void runModalForWindow(QWidget* window);
   // Button texts other than the default may be null (not shown); the context may be null.
-  void showAlertWithTitle(const QString& title, const QString& message,
-                          const QString& defaultButton, const QString& alternateButton,
-                          const QString& otherButton, const QString& context, QWidget* window);
+  // Answers the alert's panel when it is a sheet (it deletes itself once ended).
+  QWidget* showAlertWithTitle(const QString& title, const QString& message,
+                              const QString& defaultButton, const QString& alternateButton,
+                              const QString& otherButton, const QString& context, QWidget* window);
   void showAlertWithTitle(const QString& title, const QString& message,
                           const QString& defaultButton, const QString& alternateButton,
                           const QString& otherButton, const QString& context);
@@ -132,6 +137,24 @@ class WindowController final : public quorvelle::appkit::WindowController,
   void switchUser(QObject* sender);
   void closeSwitchUserWindow(QObject* sender);
   void switchUserSheetDidEnd(QWidget* sheet, int returnCode, const QVariant& contextInfo);
+
+  // --- OAuth's pieces of the sign-in.
+  bool usesOAuth() const;
+  // First step: listens for the browser's redirect (or, when that cannot be, asks for the
+  // code the service shows) and asks for the temporary token under the "getFrob" tag.
+  void startOAuthAuthorization();
+  // The browser came back with the code: the confirmation ends as if Done was pressed.
+  void verifierDidArrive(const QString& requestToken, const QString& verifier);
+  void showVerifierSheet();
+  void closeVerifierWindow(QObject* sender);
+  void verifierSheetDidEnd(QWidget* sheet, int returnCode, const QVariant& contextInfo);
+  void showApplicationKey(QObject* sender);
+  void closeApplicationKeyWindow(QObject* sender);
+  void applicationKeySheetDidEnd(QWidget* sheet, int returnCode, const QVariant& contextInfo);
+  // Puts the key OAuth signs with into the context: QUORVELLE_FLICKR_API_KEY and
+  // QUORVELLE_FLICKR_API_SECRET when both are set, else the stored key, else the built-in
+  // one. The frob sign-in always keeps the built-in key its stored tokens were issued to.
+  void applyApplicationKey();
 
   // --- Call routing (the shared call's reports).
   void callDidFinish(quorvelle::flickr::Call* call, const quorvelle::flickr::Response& response);
@@ -191,6 +214,10 @@ class WindowController final : public quorvelle::appkit::WindowController,
   const std::optional<QUrl>& lastUploadedPhotoURL() const { return _lastUploadedPhotoURL; }
   const std::optional<QString>& lastUploadedPhotoID() const { return _lastUploadedPhotoID; }
   bool firstAuth() const { return _firstAuth; }
+  // Whether the sign-in in progress waits for the browser's redirect on loopback.
+  bool isListeningForRedirect() const;
+  // For tests: sign in as if nothing could listen for the redirect (the code-entry sheet).
+  void setRedirectListeningAllowed(bool allowed) { redirectListeningAllowed_ = allowed; }
   const QString& resourcesFolder() const { return resourcesFolder_; }
 
  protected:
@@ -203,6 +230,12 @@ class WindowController final : public quorvelle::appkit::WindowController,
   // Gives the table's "photosets" column its check-box cell and data source.
   void setUpPhotosetTable();
   void reloadPhotosetTable();
+  // Wires the code-entry and application-key sheets' fields to their confirm buttons.
+  void setUpSignInSheets();
+  void updateSignInSheetButtons();
+  // Attaches the application-key sheet (or queues it behind the sheet shown now); the
+  // context comes back to its end. False without the sheet.
+  bool beginApplicationKeySheet(const QString& context);
   QIcon alertIcon();
 
   // Outlets: elements of the window description, not owned.
@@ -233,6 +266,13 @@ class WindowController final : public quorvelle::appkit::WindowController,
   QPointer<QPushButton> _loginButton;
   QPointer<QComboBox> _usersPopUp;
   QPointer<QTabWidget> _tabView;
+  QPointer<QWidget> _verifierWindow;
+  QPointer<QLineEdit> _verifierField;
+  QPointer<QPushButton> _verifierOKButton;
+  QPointer<QWidget> _applicationKeyWindow;
+  QPointer<QLineEdit> _apiKeyField;
+  QPointer<QLineEdit> _apiSecretField;
+  QPointer<QPushButton> _applicationKeyOKButton;
   // Made in code, wired to the description's progress panel; owned.
   QPointer<ProgressController> _progressController;
 
@@ -250,6 +290,13 @@ class WindowController final : public quorvelle::appkit::WindowController,
   // Position of the photoset walk in the live list; none outside a walk.
   std::optional<qsizetype> _photosetsEnum;
   bool _firstAuth = true;
+  // OAuth: the secret of the token in _token (kept out of _token itself), the code the
+  // browser or the user gave for the sign-in in progress, and where the browser returns.
+  QString signedInTokenSecret_;
+  std::optional<QString> verifier_;
+  RedirectListener* redirectListener_ = nullptr;  // child
+  QPointer<QWidget> confirmAlert_;
+  bool redirectListeningAllowed_ = true;
 
   QString resourcesFolder_;
   bool hasDescription_ = false;
