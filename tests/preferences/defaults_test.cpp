@@ -188,3 +188,61 @@ TEST(PreferencesDefaultsRestart, TokensAndChoicesSurviveTheHostEnding) {
 }
 
 }  // namespace
+
+namespace {
+
+// OAuth accounts sit beside the older ones, so a file written before OAuth keeps working
+// and neither kind is ever read as the other.
+TEST_F(PreferencesDefaults, OAuthAccountsLiveApartFromTheOlderAccounts) {
+  storeModule({{QStringLiteral("Accounts"),
+                QVariantMap{{QStringLiteral("alice"), QStringLiteral("legacy-tok")}}},
+               {QStringLiteral("LastUsedAccount"), QStringLiteral("alice")}});
+  Defaults& d = open();
+  EXPECT_FALSE(d.oauthCredentialsForAccount(QStringLiteral("alice")).has_value());
+  EXPECT_TRUE(d.registeredOAuthAccounts().isEmpty());
+
+  d.setOAuthCredentials(QStringLiteral("o-tok"), QStringLiteral("o-secret"), QStringLiteral("bob"));
+  d.setOAuthCredentials(QStringLiteral("o-tok-2"), QString(),
+                        QStringLiteral("carol"));  // no secret: nothing
+  EXPECT_EQ(d.registeredOAuthAccounts(), QStringList{QStringLiteral("bob")});
+  const auto bob = d.oauthCredentialsForAccount(QStringLiteral("bob"));
+  ASSERT_TRUE(bob.has_value());
+  EXPECT_EQ(bob->token, QStringLiteral("o-tok"));
+  EXPECT_EQ(bob->tokenSecret, QStringLiteral("o-secret"));
+  EXPECT_FALSE(d.tokenForAccount(QStringLiteral("bob")).has_value())
+      << "an OAuth token read as an older one";
+  EXPECT_EQ(d.registeredAccounts(), QStringList{QStringLiteral("alice")});
+  EXPECT_EQ(onDisk().value(QStringLiteral("Accounts")).toMap(),
+            (QVariantMap{{QStringLiteral("alice"), QStringLiteral("legacy-tok")}}));
+
+  // Entries that cannot sign anything are not offered; a value of another type is left as
+  // it is.
+  storeModule({{QStringLiteral("OAuthAccounts"),
+                QVariantMap{{QStringLiteral("half"),
+                             QVariantMap{{QStringLiteral("Token"), QStringLiteral("t")}}},
+                            {QStringLiteral("text"), QStringLiteral("just a token")}}}});
+  Defaults& half = open();
+  EXPECT_TRUE(half.registeredOAuthAccounts().isEmpty());
+  EXPECT_FALSE(half.oauthCredentialsForAccount(QStringLiteral("half")).has_value());
+  storeModule({{QStringLiteral("OAuthAccounts"), QStringLiteral("not a map")}});
+  Defaults& odd = open();
+  odd.setOAuthCredentials(QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("dave"));
+  EXPECT_EQ(onDisk().value(QStringLiteral("OAuthAccounts")).toString(),
+            QStringLiteral("not a map"));
+}
+
+TEST_F(PreferencesDefaults, TheApplicationKeyIsStoredOnlyWithItsSecret) {
+  Defaults& d = open();
+  d.setApplicationKey(QStringLiteral("k"), QString());
+  EXPECT_FALSE(d.applicationKey().has_value());
+  d.setApplicationKey(QStringLiteral("k"), QStringLiteral("s"));
+  ASSERT_TRUE(d.applicationKey().has_value());
+  EXPECT_EQ(*d.applicationKey(), std::make_pair(QStringLiteral("k"), QStringLiteral("s")));
+  EXPECT_EQ(onDisk().value(QStringLiteral("FlickrAPIKey")).toString(), QStringLiteral("k"));
+  d.setApplicationKey(QString(), QStringLiteral("ignored"));
+  EXPECT_FALSE(d.applicationKey().has_value());
+  EXPECT_FALSE(onDisk().contains(QStringLiteral("FlickrAPIKey")));
+  EXPECT_FALSE(onDisk().contains(QStringLiteral("FlickrAPISecret")));
+}
+
+}  // namespace
