@@ -207,7 +207,7 @@ TEST_F(OAuthTest, TheKeyFromTheEnvironmentSignsOAuthOnly) {
 
 // The "Flickr Application Key" sheet stores the key and its secret, never shows the secret
 // again, keeps it when only the key is shown back, and an empty key returns to the
-// built-in one.
+// built-in one; a change of key while signed in starts the sign-in over.
 TEST_F(OAuthTest, TheApplicationKeySheetStoresTheKeyAndTheSignInUsesIt) {
   showBare();
   auto* open = window()->findChild<QPushButton*>(QStringLiteral("applicationKeyButton"));
@@ -260,6 +260,10 @@ TEST_F(OAuthTest, TheApplicationKeySheetStoresTheKeyAndTheSignInUsesIt) {
   EXPECT_EQ(controller_->context()->apiKey(), kBuiltInKey);
   EXPECT_FALSE(storedOnDisk().contains(QStringLiteral("FlickrAPIKey")));
   EXPECT_FALSE(storedOnDisk().contains(QStringLiteral("FlickrAPISecret")));
+  // The signed-in account's token was issued to the other key: the sign-in starts over.
+  ASSERT_TRUE(waitForAlert("AuthorizationStart_title")) << "the account stays signed in under another key";
+  EXPECT_FALSE(controller_->token().has_value());
+  EXPECT_TRUE(controller_->context()->token().isEmpty());
 }
 
 // Flickr itself has no use for the built-in key with OAuth: the sheet asks for the user's
