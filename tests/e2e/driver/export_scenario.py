@@ -1,0 +1,482 @@
+"""The whole job as a user does it, driven through the accessibility tree: sign in on the
+sandbox's page in headless Chromium, fill the upload window, publish, then check what the
+service holds, what was stored, what was left behind; then open the window again and see
+the stored sign-in used without a browser."""
+
+import json
+import os
+import plistlib
+import struct
+import subprocess
+import time
+import urllib.parse
+
+import sandbox as sandbox_mod
+
+UPLOAD_WINDOW = "Publish to Flickr"
+ALERT_AUTH_START = "Allow Quorvelle to use your Flickr account"
+ALERT_AUTH_CONTINUE = "Finish the authorization in your web browser"
+ALERT_DONE = "Your photo is on Flickr"
+PROGRESS = "Progress"
+NEW_SET_SHEET = "New Photoset"
+
+# What the form is filled with; non-ASCII throughout, a tag of several words in quotes.
+FORM = {
+    "title": "Lichtung bei Zürich — 夕暮れ",
+    "description": "Ein Abend am Waldrand.\nÉté, crème brûlée, 東京 — and a second line.",
+    "tags": 'Zürich "crème brûlée" 東京 e2e',
+    "new_set_title": "Été à Kyōto",
+    "new_set_description": "Nouveau — créé pendant l’envoi",
+    "existing_set": "Holidays",
+    "untouched_set": "Garden",
+    "size_entry": "800 pixels",
+    "longest_side": 800,
+}
+
+
+class Failed(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failed(message)
+
+
+def wait_until(predicate, timeout, what, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failed(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---- small readers ----------------------------------------------------------------------
+
+def opened_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [line.strip() for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", f"{os.path.basename(path)} is not a PNG file")
+    return struct.unpack(">II", head[16:24])
+
+
+def tree_entries(folder):
+    out = set()
+    for base, dirs, files in os.walk(folder):
+        for n in dirs + files:
+            out.add(os.path.relpath(os.path.join(base, n), folder))
+    return out
+
+
+def preferences_file(env):
+    config = env.get("XDG_CONFIG_HOME") or os.path.join(env["HOME"], ".config")
+    return os.path.join(config, "easel", "easel.plist")
+
+
+def stored_defaults(env):
+    path = preferences_file(env)
+    check(os.path.exists(path), f"no preferences were stored at {path}")
+    with open(path, "rb") as f:
+        prefs = plistlib.load(f)
+    defaults = prefs.get("QuorvelleDefaults")
+    check(isinstance(defaults, dict), f"the preferences hold no QuorvelleDefaults: keys {sorted(prefs)}")
+    return defaults
+
+
+# ---- the window, through AT-SPI ---------------------------------------------------------
+
+class Ui:
+    def __init__(self, drv, app):
+        self.drv = drv
+        self.app = app
+
+    def dialog(self, title, timeout=60):
+        return self.drv.wait_for(self.app, ("dialog", "frame", "window", "alert", "filler"), title, timeout, f"the {title!r} window")
+
+    def dialog_now(self, title):
+        # Windows and sheets are the application's direct children: no deep walk needed,
+        # which keeps a watch loop quick.
+        return [d for d in self.drv.children(self.app)
+                if self.drv.name(d) == title and self.drv.is_showing(d)]
+
+    def press(self, root, label, timeout=20):
+        button = self.drv.wait_for(root, ("push button",), label, timeout, f"the button {label!r}")
+        wait_until(lambda: self.drv.is_enabled(button), timeout, f"the button {label!r} to be enabled")
+        self.drv.act(button)
+
+    def control(self, root, roles, label, timeout=20):
+        return self.drv.wait_for(root, roles, label, timeout, f"the control {label!r}")
+
+    def type_into(self, root, label, value):
+        field = self.control(root, ("text", "entry", "paragraph", "editbar"), label)
+        self.drv.set_text(field, value)
+        wait_until(lambda: self.drv.text_of(field) == value, 10, f"{label!r} to read {value!r}")
+
+    def choose_radio(self, root, label):
+        radio = self.control(root, ("radio button",), label)
+        self.drv.act(radio)
+        wait_until(lambda: self.drv.is_checked(radio), 10, f"{label!r} to be chosen")
+
+    def set_box(self, root, label, on=True):
+        box = self.control(root, ("check box",), label)
+        if self.drv.is_checked(box) != on:
+            self.drv.act(box)
+        wait_until(lambda: self.drv.is_checked(box) == on, 10, f"{label!r} to be {'on' if on else 'off'}")
+
+    def show_page(self, root, label):
+        # The tab list names itself after the page shown.
+        tab = self.control(root, ("page tab",), label)
+        lists = [l for l in self.drv.find_all(root, ("page tab list",)) if tab in self.drv.children(l)]
+        check(lists, f"the tab {label!r} is in no tab list")
+        self.drv.act(tab)
+        wait_until(lambda: self.drv.name(lists[0]) == label, 10, f"the page {label!r} to show")
+
+    def combo_offering(self, root, entry, timeout=20):
+        """The drop-down list that offers `entry`. Qt names a combo box after the entry it
+        shows, not after its accessible name, so it is found by what it lists."""
+        return wait_until(lambda: next((c for c in self.drv.find_all(root, ("combo box",))
+                                        if entry in self.combo_entries(c)), None),
+                          timeout, f"a drop-down list offering {entry!r}")
+
+    def choose_in_combo(self, root, entry):
+        """Picks `entry` the way a mouse user does: open the list, click the entry."""
+        combo = self.combo_offering(root, entry)
+        if self.combo_value(combo) == entry:
+            return combo
+        self.drv.click(combo)
+        item = wait_until(lambda: next((c for c in self.drv.walk(combo) if self.drv.role(c) == "list item"
+                                        and self.drv.name(c) == entry and self.drv.is_showing(c)), None),
+                          10, f"the entry {entry!r} to show in the opened list")
+        self.drv.click(item)
+        wait_until(lambda: self.combo_value(combo) == entry, 10, f"the list to show {entry!r}")
+        return combo
+
+    def combo_entries(self, combo):
+        out = []
+        for child in self.drv.walk(combo):
+            if child is combo:
+                continue
+            if self.drv.role(child) in ("list item", "menu item", "table cell"):
+                out.append(self.drv.name(child))
+        return out
+
+    def combo_value(self, combo):
+        # Qt gives a combo box the entry it shows as its name.
+        return self.drv.name(combo)
+
+    def set_cells(self, table):
+        return [c for c in self.drv.walk(table) if self.drv.role(c) in ("table cell", "list item", "check box")
+                and self.drv.name(c)]
+
+    def cell(self, table, title, timeout=30):
+        return wait_until(lambda: next((c for c in self.set_cells(table) if self.drv.name(c) == title), None),
+                          timeout, f"the photoset {title!r} in the list")
+
+    def tick(self, table, title):
+        """Ticks a photoset with a click on its row, the way the list takes it: the list
+        answers clicks itself and shows no checked state to accessibility, so the result
+        is checked on the service after the export."""
+        cell = self.cell(table, title)
+        self.drv.click(cell)
+        wait_until(lambda: self.drv.is_selected(self.cell(table, title)), 10, f"the row {title!r} to take the click")
+
+
+# ---- the browser ------------------------------------------------------------------------
+
+def authorize_in_chromium(args, url, user, workdir, timeout=180):
+    """Signs in and presses Authorize on the sandbox's page in headless Chromium."""
+    script = os.path.join(args.source_dir, "tests", "support", "browser", "authorize.mjs")
+    check(os.path.exists("/usr/bin/chromium") or os.environ.get("QUORVELLE_CHROMIUM"),
+          "Chromium is not installed (scripts/setup installs it)")
+    check(os.path.isdir(os.path.join(args.source_dir, "node_modules", "playwright-core")),
+          "node_modules/playwright-core is missing (run scripts/setup)")
+    log = open(os.path.join(workdir, "chromium.log"), "wb")
+    proc = subprocess.Popen(["node", script, "--url", url, "--user", user], cwd=args.source_dir,
+                            stdout=subprocess.PIPE, stderr=log, start_new_session=True)
+    try:
+        out, _ = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, 9)
+        proc.wait()
+        raise Failed(f"the browser did not finish the sign-in within {timeout} s (see chromium.log)")
+    reports = [json.loads(line) for line in out.decode("utf-8", "replace").splitlines() if line.startswith("{")]
+    check(proc.returncode == 0 and reports and reports[-1].get("authorized"),
+          f"the sign-in page did not end authorized: {reports} (exit {proc.returncode})")
+    return {"signinShown": reports[-1].get("signinShown"), "authorized": True,
+            "page_said": reports[-1].get("text", "")[:200]}
+
+
+# ---- the scenario -----------------------------------------------------------------------
+
+def prepare(session, args, result):
+    """Starts the sandbox and works out easel's environment for talking to it."""
+    work = session.workdir
+    sb = sandbox_mod.Sandbox(args.sandbox, work, seed=args.seed, log=session.log).start()
+    session.procs.append(("flickr-sandbox", sb.proc))
+    opened = os.path.join(work, "opened.log")
+    if os.path.exists(opened):
+        os.remove(opened)  # a folder used before must not answer for this run
+    opener = os.path.join(os.path.dirname(os.path.abspath(__file__)), "opener.sh")
+    env = {
+        "QUORVELLE_FLICKR_BASE_URL": sb.url,
+        "QUORVELLE_FLICKR_AUTH": "legacy",
+        "QUORVELLE_OPEN_COMMAND": opener,
+        "BROWSER": opener,
+        "E2E_OPENED_LOG": opened,
+    }
+    if args.osascript:
+        env["QUORVELLE_OSASCRIPT"] = args.osascript
+    result["sandbox"] = sb.url
+    return sb, env, opened
+
+
+def sign_in(ui, args, session, opened, result):
+    alert = ui.dialog(ALERT_AUTH_START, 60)
+    ui.press(alert, "Continue")
+    line = wait_until(lambda: next((l for l in opened_lines(opened) if "/services/auth/" in l), None), 60,
+                      "the sign-in page to be opened")
+    page = urllib.parse.urlsplit(line)
+    query = urllib.parse.parse_qs(page.query)
+    check(page.hostname == "127.0.0.1", f"the sign-in page is not the sandbox's: {page.hostname}")
+    check(query.get("perms") == ["write"] and query.get("frob") and query.get("api_sig"),
+          f"the sign-in address lacks perms=write, frob or api_sig: {sorted(query)}")
+    session.log("approving the sign-in in headless Chromium")
+    result["browser"] = authorize_in_chromium(args, line, "demo", session.workdir)
+    cont = ui.dialog(ALERT_AUTH_CONTINUE, 60)
+    ui.press(cont, "Done")
+
+
+def upload_window(ui, timeout=60):
+    return ui.dialog(UPLOAD_WINDOW, timeout)
+
+
+def account_shown(ui, window):
+    labels = ui.drv.described(window, "Signed-in account")
+    return ui.drv.name(labels[0]) if labels else ""
+
+
+def wait_signed_in(ui, window, user, timeout=90):
+    expected = f"Signed in as {user}"
+    return wait_until(lambda: account_shown(ui, window) == expected, timeout,
+                      f"the window to show {expected!r} (it shows {account_shown(ui, window)!r})")
+
+
+def progress_texts(ui):
+    return [ui.drv.name(s) for sheet in ui.dialog_now(PROGRESS) for s in ui.drv.described(sheet, "Status")]
+
+
+def fill_form(ui, window, result):
+    drv = ui.drv
+    ui.show_page(window, "Description")
+    ui.type_into(window, "Title", FORM["title"])
+    ui.type_into(window, "Description", FORM["description"])
+    ui.type_into(window, "Tags", FORM["tags"])
+    ui.set_box(window, "Add the tag Quorvelle", True)
+
+    ui.show_page(window, "Photosets")
+    table = ui.control(window, ("table", "tree table", "list"), "Photosets")
+    ui.cell(table, FORM["existing_set"])
+    ui.cell(table, FORM["untouched_set"])
+    ui.tick(table, FORM["existing_set"])
+    ui.press(window, "New Photoset")
+    sheet = ui.dialog(NEW_SET_SHEET, 30)
+    ui.type_into(sheet, "Photoset title", FORM["new_set_title"])
+    ui.type_into(sheet, "Photoset description", FORM["new_set_description"])
+    ui.press(sheet, "Add Photoset")
+    wait_until(lambda: not ui.dialog_now(NEW_SET_SHEET), 30, "the New Photoset sheet to close")
+    # A photoset added here is ticked already; it is made on the service with the export.
+    ui.cell(table, FORM["new_set_title"], 60)
+    result["sets_shown"] = [drv.name(c) for c in ui.set_cells(table)]
+
+    ui.show_page(window, "Settings")
+    ui.choose_radio(window, "Private")
+    ui.set_box(window, "Visible to family", True)
+    ui.set_box(window, "Visible to friends", False)
+    ui.choose_radio(window, "Moderate")
+    ui.choose_radio(window, "Screenshot")
+    ui.choose_radio(window, "PNG")
+    ui.choose_in_combo(window, FORM["size_entry"])
+
+
+# What the progress sheet may say during an export, in this order.
+PROGRESS_TEXTS = ("Preparing the picture for upload…", "Uploading “", "of", "Upload complete, waiting for Flickr’s answer…")
+
+
+def watch_upload(ui, window, session, timeout=300):
+    """Presses Upload and follows the progress sheet to the completion alert. Returns the
+    progress texts seen, in order, the seconds from the press to the alert, and the alert."""
+    drv = ui.drv
+    upload = drv.wait_for(window, ("push button",), "Upload", 20, "the Upload button")
+    wait_until(lambda: drv.is_enabled(upload), 30, "the Upload button to be enabled")
+    # The sheet is made with the window and only shown during work: find its status line
+    # first, so the watch below reads one label instead of walking the tree.
+    sheets = [d for d in drv.children(ui.app) if drv.name(d) == PROGRESS]
+    status = [s for sheet in sheets for s in drv.described(sheet, "Status")]
+    started = time.monotonic()
+    drv.act(upload)
+    seen = []
+    deadline = started + timeout
+    while True:
+        for label in status:
+            text = drv.name(label)
+            if text and (not seen or seen[-1] != text):
+                seen.append(text)
+        tops = drv.children(ui.app)
+        for top in tops:
+            n = drv.name(top)
+            if n == ALERT_DONE and drv.is_showing(top):
+                return seen, time.monotonic() - started, top
+            if drv.role(top) in ("dialog", "alert") and n not in (PROGRESS, NEW_SET_SHEET, "") \
+                    and drv.is_showing(top):
+                texts = [drv.name(a) for a in drv.find_all(top, ("label",))]
+                raise Failed(f"an alert came up instead of the completion: {n!r} {texts}; progress seen: {seen}")
+        if not status:
+            status = [s for sheet in tops if drv.name(sheet) == PROGRESS for s in drv.described(sheet, "Status")]
+        if time.monotonic() > deadline:
+            raise Failed(f"no completion alert within {timeout} s; progress seen: {seen}")
+        time.sleep(0.02)
+
+
+def verify_service(sb, token, photo_id, result):
+    info = sb.call("flickr.photos.getInfo", token=token, photo_id=photo_id)["photo"]
+    tags = [t.get("raw") or t.get("_content") for t in info.get("tags", {}).get("tag", [])]
+    visibility = info.get("visibility", {})
+    upload = info.get("upload", {})
+    result["photo"] = {
+        "id": photo_id,
+        "title": info.get("title", {}).get("_content"),
+        "description": info.get("description", {}).get("_content"),
+        "tags": tags,
+        "visibility": {k: visibility.get(k) for k in ("ispublic", "isfriend", "isfamily")},
+        "safety_level": upload.get("safety_level", info.get("safety_level")),
+        "content_type": upload.get("content_type"),
+        "hidden": upload.get("hidden"),
+        "size": upload.get("size"),
+        "owner": info.get("owner", {}).get("username"),
+        "format": info.get("originalformat"),
+    }
+    p = result["photo"]
+    check(p["title"] == FORM["title"], f"title on the service: {p['title']!r}")
+    check(p["description"] == FORM["description"], f"description on the service: {p['description']!r}")
+    # The sandbox splits tags at blanks and keeps each as sent (quotes too), so the tags
+    # joined again are the text typed plus the product tag.
+    check(" ".join(tags) == FORM["tags"] + " Quorvelle", f"tags on the service: {tags}")
+    check(str(visibility.get("ispublic")) == "0" and str(visibility.get("isfamily")) == "1"
+          and str(visibility.get("isfriend")) == "0", f"visibility on the service: {visibility}")
+    check(str(p["safety_level"]) == "2", f"safety level on the service: {p['safety_level']!r} (2 is moderate)")
+    check(str(p["content_type"]) == "2", f"content type on the service: {p['content_type']!r} (2 is screenshot)")
+    check(p["owner"] == "demo", f"the photo belongs to {p['owner']!r}")
+
+    sets = sb.call("flickr.photosets.getList", token=token)["photosets"]["photoset"]
+    by_title = {s["title"]["_content"]: s for s in sets}
+    result["sets"] = {}
+    for title, s in by_title.items():
+        photos = sb.call("flickr.photosets.getPhotos", token=token, photoset_id=s["id"])["photoset"].get("photo", [])
+        result["sets"][title] = [ph["id"] for ph in photos]
+    check(FORM["new_set_title"] in by_title, f"the new photoset is not on the service: {sorted(by_title)}")
+    check(by_title[FORM["new_set_title"]]["description"]["_content"] == FORM["new_set_description"],
+          f"the new photoset's description: {by_title[FORM['new_set_title']]['description']}")
+    check(result["sets"][FORM["existing_set"]] == [photo_id],
+          f"{FORM['existing_set']!r} holds {result['sets'][FORM['existing_set']]}")
+    check(result["sets"][FORM["new_set_title"]] == [photo_id],
+          f"{FORM['new_set_title']!r} holds {result['sets'][FORM['new_set_title']]}")
+    check(result["sets"][FORM["untouched_set"]] == [], f"{FORM['untouched_set']!r} holds {result['sets'][FORM['untouched_set']]}")
+
+
+def scenario_export(session, args, result, start_easel):
+    import atspi_driver as drv
+    sb, env, opened = prepare(session, args, result)
+    tmpdir = os.environ.get("TMPDIR") or "/tmp"
+    before = tree_entries(tmpdir)
+
+    # ---- first opening: sign in, fill, publish ----
+    start_easel(env)
+    ui = Ui(drv, drv.application("easel", 30, session.easel.pid))
+    frame = drv.wait_for(ui.app, ("frame",), lambda n: "easel" in n, 30, "easel's window")
+    drv.choose(frame, "Mirrowdale", "Quorvelle")
+    window = upload_window(ui)
+    sign_in(ui, args, session, opened, result)
+    wait_signed_in(ui, window, "demo")
+    session.log("signed in; filling the form")
+    fill_form(ui, window, result)
+    seen, seconds, alert = watch_upload(ui, window, session)
+    result["progress_seen"] = seen
+    result["upload_seconds"] = round(seconds, 2)
+    check(seen, "the progress sheet showed nothing during the export")
+    check(all(any(p in t for p in PROGRESS_TEXTS) for t in seen), f"unexpected progress texts: {seen}")
+    ui.press(alert, "Open Photo Page")
+    page_line = wait_until(lambda: next((l for l in opened_lines(opened) if "/photos/" in l), None), 30,
+                           "the photo's page to be opened")
+    result["photo_page"] = page_line
+    parts = [p for p in urllib.parse.urlsplit(page_line).path.split("/") if p]
+    check(len(parts) == 3 and parts[0] == "photos" and parts[2].isdigit(), f"not a photo page address: {page_line}")
+    photo_id = parts[2]
+    wait_until(lambda: not ui.dialog_now(UPLOAD_WINDOW), 60, "the upload window to close")
+    code = session.stop_easel()
+    check(code == 0, f"easel ended with {code} after the export:\n{session.easel_output()}")
+    check("every plug-in gave back what it was handed" in session.easel_output(),
+          f"easel reported leaks after the export:\n{session.easel_output()}")
+
+    # ---- what was stored and what the service holds ----
+    defaults = stored_defaults(os.environ)
+    accounts = defaults.get("Accounts") or {}
+    check(defaults.get("LastUsedAccount") == "demo", f"last used account stored: {defaults.get('LastUsedAccount')!r}")
+    token = accounts.get("demo")
+    check(isinstance(token, str) and token, f"no token stored for demo (accounts: {sorted(accounts)})")
+    who = sb.call("flickr.auth.checkToken", token=token)["auth"]
+    check(who["user"]["username"] == "demo" and who["perms"]["_content"] == "write",
+          f"the stored token belongs to {who['user']['username']!r} with {who['perms']['_content']!r}")
+    result["stored_token"] = {"account": "demo", "perms": who["perms"]["_content"]}
+    verify_service(sb, token, photo_id, result)
+    stored = os.path.join(sb.store, f"{photo_id}.png")
+    check(os.path.exists(stored), f"the service stored no PNG for {photo_id}: {os.listdir(sb.store)}")
+    width, height = png_size(stored)
+    result["stored_file"] = {"format": "png", "width": width, "height": height}
+    check(max(width, height) == FORM["longest_side"], f"stored picture is {width}x{height}")
+    left = sorted(e for e in tree_entries(tmpdir) - before
+                  if not os.path.join(tmpdir, e).startswith(session.workdir))
+    result["left_in_tmp"] = left
+    check(not left, f"files left in the temporary folder: {left}")
+
+    # ---- second opening: the stored sign-in is checked, no browser ----
+    sb.add_fault({"method": "flickr.auth.checkToken", "kind": "delay", "ms": 1500, "times": 1})
+    sb.add_fault({"method": "flickr.auth.getFrob", "kind": "delay", "ms": 1, "times": 1})
+    opened_before = len(opened_lines(opened))
+    start_easel(env)
+    ui = Ui(drv, drv.application("easel", 30, session.easel.pid))
+    frame = drv.wait_for(ui.app, ("frame",), lambda n: "easel" in n, 30, "easel's window")
+    drv.choose(frame, "Mirrowdale", "Quorvelle")
+    window = upload_window(ui)
+    checking = []
+
+    def signed_in_again():
+        for t in progress_texts(ui):
+            if t and t not in checking:
+                checking.append(t)
+        check(not ui.dialog_now(ALERT_AUTH_START), "the window asked to authorise again")
+        return account_shown(ui, window) == "Signed in as demo"
+    wait_until(signed_in_again, 90, "the stored sign-in to show demo")
+    rules = sb.faults()["faults"]
+    result["reopen"] = {"progress_seen": checking, "faults_left": [r["method"] for r in rules]}
+    check(not any(r["method"] == "flickr.auth.checkToken" for r in rules),
+          "the stored sign-in was not checked (no checkToken call reached the service)")
+    check(any(r["method"] == "flickr.auth.getFrob" for r in rules), "a new sign-in was started (getFrob was called)")
+    check(len(opened_lines(opened)) == opened_before,
+          f"something was opened on the second opening: {opened_lines(opened)[opened_before:]}")
+    ui.press(window, "Cancel")
+    wait_until(lambda: not ui.dialog_now(UPLOAD_WINDOW), 60, "the upload window to close on Cancel")
+    code = session.stop_easel()
+    check(code == 0, f"easel ended with {code} after the second opening:\n{session.easel_output()}")
+    check("every plug-in gave back what it was handed" in session.easel_output(),
+          f"easel reported leaks after the second opening:\n{session.easel_output()}")
