@@ -194,7 +194,7 @@ class Ui:
 
 # ---- the browser ------------------------------------------------------------------------
 
-def authorize_in_chromium(args, url, user, workdir, timeout=180):
+def authorize_in_chromium(args, url, user, workdir, timeout=180, screenshot=None):
     """Signs in and presses Authorize on the sandbox's page in headless Chromium."""
     script = os.path.join(args.source_dir, "tests", "support", "browser", "authorize.mjs")
     check(os.path.exists("/usr/bin/chromium") or os.environ.get("QUORVELLE_CHROMIUM"),
@@ -202,7 +202,8 @@ def authorize_in_chromium(args, url, user, workdir, timeout=180):
     check(os.path.isdir(os.path.join(args.source_dir, "node_modules", "playwright-core")),
           "node_modules/playwright-core is missing (run scripts/setup)")
     log = open(os.path.join(workdir, "chromium.log"), "wb")
-    proc = subprocess.Popen(["node", script, "--url", url, "--user", user], cwd=args.source_dir,
+    argv = ["node", script, "--url", url, "--user", user] + (["--screenshot", screenshot] if screenshot else [])
+    proc = subprocess.Popen(argv, cwd=args.source_dir,
                             stdout=subprocess.PIPE, stderr=log, start_new_session=True)
     try:
         out, _ = proc.communicate(timeout=timeout)
@@ -241,7 +242,7 @@ def prepare(session, args, result):
     return sb, env, opened
 
 
-def sign_in(ui, args, session, opened, result):
+def sign_in(ui, args, session, opened, result, screenshot=None, before_done=None):
     alert = ui.dialog(ALERT_AUTH_START, 60)
     ui.press(alert, "Continue")
     line = wait_until(lambda: next((l for l in opened_lines(opened) if "/services/auth/" in l), None), 60,
@@ -252,8 +253,10 @@ def sign_in(ui, args, session, opened, result):
     check(query.get("perms") == ["write"] and query.get("frob") and query.get("api_sig"),
           f"the sign-in address lacks perms=write, frob or api_sig: {sorted(query)}")
     session.log("approving the sign-in in headless Chromium")
-    result["browser"] = authorize_in_chromium(args, line, "demo", session.workdir)
+    result["browser"] = authorize_in_chromium(args, line, "demo", session.workdir, screenshot=screenshot)
     cont = ui.dialog(ALERT_AUTH_CONTINUE, 60)
+    if before_done:
+        before_done(cont)
     ui.press(cont, "Done")
 
 

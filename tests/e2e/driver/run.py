@@ -4,6 +4,7 @@
   run.py menus  --easel BIN --plugins DIR --open PICTURE [--expect-window]
   run.py export --easel BIN --plugins DIR --open PICTURE --sandbox BIN [--seed FILE]
                 [--osascript BIN]
+  run.py screenshots (as export) [--out DIR]
   common: [--workdir DIR] [--time-limit SECONDS] [--env KEY=VALUE]...
 
 `menus` checks what easel shows for the opened document and where the plug-in's menus are,
@@ -29,6 +30,7 @@ sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session, SessionError  # noqa: E402
 import export_scenario  # noqa: E402
+import screenshots_scenario  # noqa: E402
 from sandbox import SandboxError  # noqa: E402
 
 UPLOAD_WINDOW = "Publish to Flickr"
@@ -102,7 +104,8 @@ def accessible_tree(session):
         return f"(no tree: {e})"
 
 
-SCENARIOS = {"menus": scenario_menus, "export": export_scenario.scenario_export}
+SCENARIOS = {"menus": scenario_menus, "export": export_scenario.scenario_export,
+             "screenshots": screenshots_scenario.scenario_screenshots}
 
 
 def main():
@@ -117,6 +120,7 @@ def main():
     parser.add_argument("--osascript")
     parser.add_argument("--source-dir", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")))
     parser.add_argument("--workdir")
+    parser.add_argument("--out", default="docs/screenshots", help="where screenshots go")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for easel")
     parser.add_argument("--time-limit", type=int, default=0,
                         help="give up after this many seconds, stopping everything started")

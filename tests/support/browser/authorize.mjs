@@ -2,24 +2,27 @@
 // way a user would: open the address, sign in when asked, press Authorize (or No thanks).
 //
 //   node authorize.mjs --url URL [--url URL ...] --user NAME [--password PW] [--deny]
+//                      [--screenshot FILE]
 //
 // Several addresses are visited in order in one browser profile, so a sign-in carries over
 // unless an address asks for a fresh one. For each address one JSON line is printed:
 //   {"url":..., "signinShown":true|false, "authorized":true|false, "text":"..."}
 // Exit status 0 when every address ended authorized (or denied with --deny), else 1.
+// --screenshot saves the first page as it first shows (PNG), for the documentation.
 import { chromium } from 'playwright-core';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 function parseArgs(argv) {
-  const out = { urls: [], user: '', password: undefined, deny: false };
+  const out = { urls: [], user: '', password: undefined, deny: false, screenshot: undefined };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--url') out.urls.push(argv[++i]);
     else if (a === '--user') out.user = argv[++i];
     else if (a === '--password') out.password = argv[++i];
     else if (a === '--deny') out.deny = true;
+    else if (a === '--screenshot') out.screenshot = argv[++i];
     else throw new Error(`unknown argument ${a}`);
   }
   if (out.urls.length === 0) throw new Error('give at least one --url');
@@ -40,6 +43,7 @@ try {
   const page = context.pages()[0] || await context.newPage();
   for (const url of args.urls) {
     await page.goto(url);
+    if (args.screenshot && url === args.urls[0]) await page.screenshot({ path: args.screenshot });
     const signin = page.locator('#username');
     const signinShown = await signin.count() > 0;
     if (signinShown && !args.deny) {
