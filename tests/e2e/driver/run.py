@@ -5,6 +5,7 @@
   run.py export --easel BIN --plugins DIR --open PICTURE --sandbox BIN [--seed FILE]
                 [--osascript BIN]
   run.py screenshots (as export) [--out DIR]
+  run.py bench (as export) [--runs N] [--quality-q Q]
   common: [--workdir DIR] [--time-limit SECONDS] [--env KEY=VALUE]...
 
 `menus` checks what easel shows for the opened document and where the plug-in's menus are,
@@ -31,6 +32,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from session import Session, SessionError  # noqa: E402
 import export_scenario  # noqa: E402
 import screenshots_scenario  # noqa: E402
+import bench_scenario  # noqa: E402
 from sandbox import SandboxError  # noqa: E402
 
 UPLOAD_WINDOW = "Publish to Flickr"
@@ -105,7 +107,8 @@ def accessible_tree(session):
 
 
 SCENARIOS = {"menus": scenario_menus, "export": export_scenario.scenario_export,
-             "screenshots": screenshots_scenario.scenario_screenshots}
+             "screenshots": screenshots_scenario.scenario_screenshots,
+             "bench": bench_scenario.scenario_bench}
 
 
 def main():
@@ -121,6 +124,8 @@ def main():
     parser.add_argument("--source-dir", default=os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")))
     parser.add_argument("--workdir")
     parser.add_argument("--out", default="docs/screenshots", help="where screenshots go")
+    parser.add_argument("--runs", type=int, default=3, help="bench: timed exports")
+    parser.add_argument("--quality-q", type=int, default=89, help="bench: the baseline's encoder quality")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for easel")
     parser.add_argument("--time-limit", type=int, default=0,
                         help="give up after this many seconds, stopping everything started")
