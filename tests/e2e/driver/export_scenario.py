@@ -413,10 +413,13 @@ def scenario_export(session, args, result, start_easel):
     wait_signed_in(ui, window, "demo")
     session.log("signed in; filling the form")
     fill_form(ui, window, result)
+    # A small picture goes up on loopback in no time: the service holds its answer for a
+    # moment, so the sheet is sure to be seen waiting for it.
+    sb.add_fault({"method": "upload", "kind": "delay", "ms": 2500, "times": 1})
     seen, seconds, alert = watch_upload(ui, window, session)
     result["progress_seen"] = seen
     result["upload_seconds"] = round(seconds, 2)
-    check(seen, "the progress sheet showed nothing during the export")
+    check(PROGRESS_TEXTS[-1] in seen, f"the progress sheet never showed the wait for the answer: {seen}")
     check(all(any(p in t for p in PROGRESS_TEXTS) for t in seen), f"unexpected progress texts: {seen}")
     ui.press(alert, "Open Photo Page")
     page_line = wait_until(lambda: next((l for l in opened_lines(opened) if "/photos/" in l), None), 30,
