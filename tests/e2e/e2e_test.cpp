@@ -130,6 +130,13 @@ TEST_F(EndToEnd, MenusOfTheOpenedPictureLeadToTheUploadWindow) {
   EXPECT_EQ(menus.back(), "Help");
   EXPECT_NE(run.result["window_title"].get<std::string>().find("Evening Light.jpg"),
             std::string::npos);
+  // The document's facts in the status bar.
+  ASSERT_EQ(run.result["status"].size(), 1u);
+  EXPECT_EQ(run.result["status"][0].get<std::string>().rfind(
+                "1600 × 1000 pixels · RGB · 8 bits/channel", 0),
+            0u)
+      << run.result["status"][0];
+  EXPECT_EQ(run.result["mirrowdale"], nlohmann::json::array({"Quorvelle"}));
 }
 
 // The whole job: sign-in approved on the sandbox's page in headless Chromium, the form filled

@@ -91,7 +91,6 @@ def scenario_menus(session, args, result, start_easel):
                 drv.act(cancel)
             time.sleep(0.2)
     else:
-        time.sleep(1.0)
         result["upload_window"] = None
 
 
