@@ -316,7 +316,7 @@ def fill_form(ui, window, result):
 PROGRESS_TEXTS = ("Preparing the picture for upload…", "Uploading “", "of", "Upload complete, waiting for Flickr’s answer…")
 
 
-def watch_upload(ui, window, session, timeout=300):
+def watch_upload(ui, window, session, timeout=300, each_poll=None):
     """Presses Upload and follows the progress sheet to the completion alert. Returns the
     progress texts seen, in order, the seconds from the press to the alert, and the alert."""
     drv = ui.drv
@@ -331,6 +331,8 @@ def watch_upload(ui, window, session, timeout=300):
     seen = []
     deadline = started + timeout
     while True:
+        if each_poll:
+            each_poll()
         for label in status:
             text = drv.name(label)
             if text and (not seen or seen[-1] != text):
@@ -416,7 +418,14 @@ def scenario_export(session, args, result, start_easel):
     # A small picture goes up on loopback in no time: the service holds its answer for a
     # moment, so the sheet is sure to be seen waiting for it.
     sb.add_fault({"method": "upload", "kind": "delay", "ms": 2500, "times": 1})
-    seen, seconds, alert = watch_upload(ui, window, session)
+    # What appears in the temporary folder while the export runs: the converted copy must
+    # be there (so the check below is not looking in the wrong place) and go afterwards.
+    appeared = set()
+
+    def note_new_files():
+        appeared.update(e for e in tree_entries(tmpdir) - before
+                        if not os.path.join(tmpdir, e).startswith(session.workdir))
+    seen, seconds, alert = watch_upload(ui, window, session, each_poll=note_new_files)
     result["progress_seen"] = seen
     result["upload_seconds"] = round(seconds, 2)
     check(PROGRESS_TEXTS[-1] in seen, f"the progress sheet never showed the wait for the answer: {seen}")
@@ -453,6 +462,9 @@ def scenario_export(session, args, result, start_easel):
     left = sorted(e for e in tree_entries(tmpdir) - before
                   if not os.path.join(tmpdir, e).startswith(session.workdir))
     result["left_in_tmp"] = left
+    result["copies_during_export"] = sorted(appeared)
+    check(any(e.endswith(".png") for e in appeared),
+          f"no converted copy was seen in the temporary folder {tmpdir} during the export: {sorted(appeared)}")
     check(not left, f"files left in the temporary folder: {left}")
 
     # ---- second opening: the stored sign-in is checked, no browser ----
