@@ -402,8 +402,14 @@ def verify_service(sb, token, photo_id, result):
 def scenario_export(session, args, result, start_easel):
     import atspi_driver as drv
     sb, env, opened = prepare(session, args, result)
-    tmpdir = os.environ.get("TMPDIR") or "/tmp"
+    tmpdir = os.path.realpath(os.environ.get("TMPDIR") or "/tmp")
     before = tree_entries(tmpdir)
+    workdir = os.path.realpath(session.workdir)
+
+    def ours(entry):
+        # The run's own folder, when it lies inside the temporary folder.
+        path = os.path.join(tmpdir, entry)
+        return not tmpdir.startswith(workdir + os.sep) and (path == workdir or path.startswith(workdir + os.sep))
 
     # ---- first opening: sign in, fill, publish ----
     start_easel(env)
@@ -423,8 +429,7 @@ def scenario_export(session, args, result, start_easel):
     appeared = set()
 
     def note_new_files():
-        appeared.update(e for e in tree_entries(tmpdir) - before
-                        if not os.path.join(tmpdir, e).startswith(session.workdir))
+        appeared.update(e for e in tree_entries(tmpdir) - before if not ours(e))
     seen, seconds, alert = watch_upload(ui, window, session, each_poll=note_new_files)
     result["progress_seen"] = seen
     result["upload_seconds"] = round(seconds, 2)
@@ -459,8 +464,7 @@ def scenario_export(session, args, result, start_easel):
     width, height = png_size(stored)
     result["stored_file"] = {"format": "png", "width": width, "height": height}
     check(max(width, height) == FORM["longest_side"], f"stored picture is {width}x{height}")
-    left = sorted(e for e in tree_entries(tmpdir) - before
-                  if not os.path.join(tmpdir, e).startswith(session.workdir))
+    left = sorted(e for e in tree_entries(tmpdir) - before if not ours(e))
     result["left_in_tmp"] = left
     result["copies_during_export"] = sorted(appeared)
     check(any(e.endswith(".png") for e in appeared),
