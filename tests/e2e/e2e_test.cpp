@@ -117,8 +117,8 @@ class EndToEnd : public ::testing::Test {
   fs::path package_, plugins_, picture_;
 };
 
-// easel shows the opened picture, puts the plug-in's menus where it asked, and the upload
-// window opens from the Automate menu.
+// easel shows the opened picture, puts the plug-in's menus where it asked, Help › About
+// shows the plug-in's about box, and the upload window opens from the Automate menu.
 TEST_F(EndToEnd, MenusOfTheOpenedPictureLeadToTheUploadWindow) {
   const DriverRun run = runDriver("menus", {"--expect-window"}, 240);
   ASSERT_TRUE(run.result.is_object()) << "the driver left no result:\n" << run.output;
@@ -137,6 +137,9 @@ TEST_F(EndToEnd, MenusOfTheOpenedPictureLeadToTheUploadWindow) {
             0u)
       << run.result["status"][0];
   EXPECT_EQ(run.result["mirrowdale"], nlohmann::json::array({"Quorvelle"}));
+  // Help › About opened the plug-in's own about box.
+  ASSERT_FALSE(run.result["about_texts"].empty());
+  EXPECT_EQ(run.result["about_texts"][0], "Quorvelle");
 }
 
 // The whole job: sign-in approved on the sandbox's page in headless Chromium, the form filled

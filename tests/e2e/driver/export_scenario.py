@@ -6,6 +6,7 @@ the stored sign-in used without a browser."""
 import json
 import os
 import plistlib
+import shutil
 import struct
 import subprocess
 import time
@@ -199,6 +200,7 @@ def authorize_in_chromium(args, url, user, workdir, timeout=180, screenshot=None
     script = os.path.join(args.source_dir, "tests", "support", "browser", "authorize.mjs")
     check(os.path.exists("/usr/bin/chromium") or os.environ.get("QUORVELLE_CHROMIUM"),
           "Chromium is not installed (scripts/setup installs it)")
+    check(shutil.which("node"), "Node.js is not installed (scripts/setup installs it)")
     check(os.path.isdir(os.path.join(args.source_dir, "node_modules", "playwright-core")),
           "node_modules/playwright-core is missing (run scripts/setup)")
     log = open(os.path.join(workdir, "chromium.log"), "wb")

@@ -75,6 +75,16 @@ def scenario_menus(session, args, result, start_easel):
     result["help"] = drv.menu_items(frame, "Help")
     check("About Quorvelle..." in result["help"], f"Help holds {result['help']}")
 
+    # Help › About sends the plug-in "About": its about box opens over easel and closes again.
+    drv.choose(frame, "Help", "About Quorvelle...")
+    about = drv.wait_for(app, ("dialog", "frame", "window", "filler"), "About Quorvelle", 60, "the about box")
+    result["about_texts"] = [drv.name(a) for a in drv.find_all(about, ("label",)) if drv.name(a)]
+    drv.act(drv.wait_for(about, ("push button",), "OK", 10, "the about box's OK"))
+    deadline = time.monotonic() + 60
+    while any(drv.name(c) == "About Quorvelle" and drv.is_showing(c) for c in drv.children(app)):
+        check(time.monotonic() < deadline, "the about box did not close on OK")
+        time.sleep(0.1)
+
     drv.choose(frame, "Automate", "Quorvelle")
     if args.expect_window:
         window = drv.wait_for(app, ("frame", "dialog", "window", "filler"), UPLOAD_WINDOW, 60, "the upload window")
