@@ -9,6 +9,7 @@
   common: [--workdir DIR] [--time-limit SECONDS] [--env KEY=VALUE]...
 
 `menus` checks what easel shows for the opened document and where the plug-in's menus are,
+opens and closes the plug-in's about box from Help,
 then chooses Automate › Quorvelle; with --expect-window the upload window must open (it is
 then declined and closed).
 `export` is the whole run against a flickr-sandbox it starts on a free loopback port: sign-in
