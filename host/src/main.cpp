@@ -1,18 +1,21 @@
-// The easel program: a QApplication (on the offscreen platform with --headless) around an
-// easel::Host. It loads the plug-ins, runs the requested calls and keeps its event loop going
-// (plug-ins may leave windows open) until SIGTERM, SIGINT, a quit request or, when asked, the
-// end of its standard input. Every plug-in then gets "Shutdown".
+// The easel program: a QApplication around an easel::Host, with its main window or, with
+// --headless, on the offscreen platform and without one. It loads the plug-ins, runs the
+// requested calls and keeps its event loop going (plug-ins may leave windows open) until
+// SIGTERM, SIGINT, a quit request, the main window being closed or, when asked, the end of
+// its standard input. Every plug-in then gets "Shutdown".
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "cli_options.h"
+#include "easel/gui/main_window.h"
 #include "easel/host.h"
 #include "hostsdk/entry.h"
 
@@ -154,6 +157,17 @@ int main(int argc, char** argv) {
   if (report.loaded.empty() && report.problems.empty()) say("no plug-ins found");
   say("menu bar: " + describeMenuBar(host->menuBar()));
 
+  std::unique_ptr<easel::gui::MainWindow> window;
+  if (!options.headless) {
+    window = std::make_unique<easel::gui::MainWindow>(*host);
+    QObject::connect(window.get(), &easel::gui::MainWindow::closed, &app, [&] {
+      quitReason = "window closed";
+      QCoreApplication::quit();
+    });
+    window->show();
+    say("window shown");
+  }
+
   QTimer::singleShot(0, &app, [&] {
     for (const std::string& selector : options.calls) {
       const bool lifeCycle = selector == HOST_SELECTOR_STARTUP || selector == HOST_SELECTOR_SHUTDOWN ||
@@ -173,6 +187,9 @@ int main(int argc, char** argv) {
 
   app.exec();
   say("shutting down: " + quitReason);
+  window.reset();
+  // Document renditions still being made must not outlive the application.
+  QThreadPool::globalInstance()->waitForDone();
 #ifdef EASEL_WITH_SCRIPTING
   endpoint.reset();
 #endif
