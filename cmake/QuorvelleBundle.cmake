@@ -22,7 +22,8 @@
 # and sets the target property QUORVELLE_BUNDLE_DIR and the variable <bundle target>_BUNDLE_DIR
 # (in the caller's scope) to <DESTINATION>/<NAME>, so a nested package can be placed with
 # DESTINATION ${<outer>_BUNDLE_DIR}/Contents/Resources. Files are copied only when they
-# changed; nothing already in the package is deleted.
+# changed; a folder given in RESOURCES is replaced as a whole; nothing else already in the
+# package is deleted.
 
 function(_quorvelle_bundle_xml_escape out text)
   string(REPLACE "&" "&amp;" text "${text}")
@@ -107,7 +108,9 @@ ${body}</dict>
     get_filename_component(resource_abs "${resource}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_filename_component(resource_name "${resource_abs}" NAME)
     if(IS_DIRECTORY "${resource_abs}")
+      # A folder is replaced as a whole, so a file removed from it does not linger.
       list(APPEND commands
+        COMMAND ${CMAKE_COMMAND} -E rm -rf "${package}/Contents/Resources/${resource_name}"
         COMMAND ${CMAKE_COMMAND} -E copy_directory "${resource_abs}" "${package}/Contents/Resources/${resource_name}")
     else()
       list(APPEND commands
