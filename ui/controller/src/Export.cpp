@@ -146,6 +146,7 @@ void WindowController::uploadFile() {
   const QString name = _fileManager->fileName();
   const bool started = !path.isEmpty() && _uploader->start(path, info);
   if (started) {
+    refreshControls();
     if (_progressController)
       _progressController->displayMessage(appkit::formatString(localized("Upload file %@"), {name}));
     return;
@@ -171,7 +172,7 @@ void WindowController::uploadDidComplete(const QString& photoId, const QVariant&
   _lastUploadedPhotoURL.reset();
   if (_context) _lastUploadedPhotoURL = _context->photoPageUrl(photoId);
   _lastUploadedPhotoID = photoId;
-  _photosetsEnum = 0;
+  beginPhotosetWalk();
 
   if (!processNextSelectedPhotoset()) {
     if (_progressController) _progressController->closeWindow();

@@ -23,6 +23,7 @@
 #include "quorvelle/appkit/alert.h"
 #include "quorvelle/appkit/check_list.h"
 #include "quorvelle/appkit/controls.h"
+#include "quorvelle/appkit/main_queue.h"
 #include "quorvelle/appkit/modal.h"
 #include "quorvelle/appkit/workspace.h"
 #include "quorvelle/cf/bundle.h"
@@ -101,6 +102,11 @@ void translateTexts(QWidget* root, const appkit::StringTable& strings) {
   }
 }
 
+// Actions that start a chain of Flickr calls or an export.
+bool startsChain(const QString& selector) {
+  return selector == u"export:" || selector == u"switchUser:" || selector == u"addNewPhotoset:";
+}
+
 using ActionHandler = void (*)(WindowController&, QObject*);
 struct Action {
   const char* selector;
@@ -166,6 +172,12 @@ WindowController::WindowController(QString resourcesFolder, QObject* parent)
   connect(_uploader.get(), &flickr::Uploader::completed, this, &WindowController::uploadDidComplete);
   connect(_uploader.get(), &flickr::Uploader::failed, this, &WindowController::uploadDidFail);
   connect(_uploader.get(), &flickr::Uploader::cancelled, this, &WindowController::uploadDidCancel);
+  // Every report may end a chain or start the next step; look once both are done.
+  connect(_invoc.get(), &flickr::Call::finished, this, &WindowController::refreshControlsSoon);
+  connect(_invoc.get(), &flickr::Call::failed, this, &WindowController::refreshControlsSoon);
+  connect(_uploader.get(), &flickr::Uploader::completed, this, &WindowController::refreshControlsSoon);
+  connect(_uploader.get(), &flickr::Uploader::failed, this, &WindowController::refreshControlsSoon);
+  connect(_uploader.get(), &flickr::Uploader::cancelled, this, &WindowController::refreshControlsSoon);
   redirectListener_ = new RedirectListener(this);
   connect(redirectListener_, &RedirectListener::verifierReceived, this, &WindowController::verifierDidArrive);
   _frob.reset();
@@ -295,6 +307,7 @@ void WindowController::connectActions() {
       const QString selector = object->property("action").toString();
       if (selector.isEmpty()) continue;
       if (auto* button = qobject_cast<QAbstractButton*>(object)) {
+        if (startsChain(selector)) chainStarters_.append(button);
         connect(button, &QAbstractButton::clicked, this, [this, selector, button] { performAction(selector, button); });
         // Windows that are not sheets get their Escape button here; sheets handle theirs.
         if ((top == uploadWindow || top == _aboutBoxWindow) &&
@@ -330,11 +343,33 @@ bool WindowController::respondsToSelector(const QString& selector) {
 bool WindowController::performAction(const QString& selector, QObject* sender) {
   for (const Action& action : kActions) {
     if (selector == QLatin1String(action.selector)) {
+      // A second chain beside a running one would mix their answers (a photoset list
+      // arriving mid-upload, a second export deleting the first one's copy).
+      if (startsChain(selector) && isBusy()) {
+        refreshControls();
+        return true;
+      }
       action.handler(*this, sender);
+      refreshControlsSoon();
       return true;
     }
   }
   return false;
+}
+
+bool WindowController::isBusy() const {
+  return (_invoc && _invoc->isRunning()) || (_uploader && _uploader->isRunning()) ||
+         (_fileManager && _fileManager->isConverting()) || _photosetsEnum.has_value();
+}
+
+void WindowController::refreshControls() {
+  const bool idle = !isBusy();
+  for (const QPointer<QAbstractButton>& button : std::as_const(chainStarters_))
+    if (button) button->setEnabled(idle);
+}
+
+void WindowController::refreshControlsSoon() {
+  appkit::postToMainQueue([this] { refreshControls(); }, this);
 }
 
 QString WindowController::localized(const QString& key) const { return strings_.lookup(key); }
@@ -368,6 +403,8 @@ void WindowController::showWindow() {
     return;
   }
   if (_tabView) appkit::selectTabWithIdentifier(_tabView, QStringLiteral("description"));
+  // A walk that a failure ended is over with the window it ran in.
+  endPhotosetWalk();
   centerWindow();
   Base::showWindow();
   if (_progressController) _progressController->willStart();
@@ -383,6 +420,7 @@ void WindowController::showWindow() {
       loginToFlickr();
     }
   }
+  refreshControls();
   runModalForWindow(w);
 }
 
@@ -478,6 +516,7 @@ void WindowController::alertDidEnd(QWidget*, int returnCode, const QString& cont
     cancel(nullptr);
   }
   // "FileSizeLimit", "PhotosetLimit" and anything else: the alert was all there was to it.
+  refreshControlsSoon();
 }
 
 void WindowController::cancel(QObject*) {

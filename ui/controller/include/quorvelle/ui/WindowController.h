@@ -20,6 +20,7 @@
 //   Export.cpp             conversion, size check, upload, completion
 #pragma once
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QIcon>
@@ -125,6 +126,9 @@ class WindowController final : public quorvelle::appkit::WindowController,
   bool performAction(const QString& selector, QObject* sender);
   // Whether performAction() answers the selector (without running anything).
   static bool respondsToSelector(const QString& selector);
+  // True while a Flickr call, a conversion, the upload or the photosets after it is under
+  // way: what starts a new chain (export, switching account, a new photoset) waits.
+  bool isBusy() const;
 
   // The module's string table: a key it lacks reads as the key itself.
   QString localized(const QString& key) const;
@@ -236,6 +240,13 @@ class WindowController final : public quorvelle::appkit::WindowController,
   // Attaches the application-key sheet (or queues it behind the sheet shown now); the
   // context comes back to its end. False without the sheet.
   bool beginApplicationKeySheet(const QString& context);
+  // Takes the checked sets for the walk that follows a completed upload.
+  void beginPhotosetWalk();
+  void endPhotosetWalk();
+  // Enables what starts a new chain exactly while nothing is under way; refreshControlsSoon()
+  // does it once the current event's handlers have started whatever they start.
+  void refreshControls();
+  void refreshControlsSoon();
   QIcon alertIcon();
 
   // Outlets: elements of the window description, not owned.
@@ -287,7 +298,10 @@ class WindowController final : public quorvelle::appkit::WindowController,
   std::unique_ptr<FileManager> _fileManager;
   std::optional<QUrl> _lastUploadedPhotoURL;
   std::optional<QString> _lastUploadedPhotoID;
-  // Position of the photoset walk in the live list; none outside a walk.
+  // The checked sets as they stood when the upload completed, and the walk's position in
+  // them; none outside a walk. A list answer, a click or a new set arriving while the walk
+  // runs changes the table, never the sets this photo goes into.
+  QList<QVariantMap> photosetsToWalk_;
   std::optional<qsizetype> _photosetsEnum;
   bool _firstAuth = true;
   // OAuth: the secret of the token in _token (kept out of _token itself), the code the
@@ -301,6 +315,7 @@ class WindowController final : public quorvelle::appkit::WindowController,
   QString resourcesFolder_;
   bool hasDescription_ = false;
   bool cancelling_ = false;  // cancel() is closing the window itself
+  QList<QPointer<QAbstractButton>> chainStarters_;  // buttons whose action starts a chain
   quorvelle::appkit::StringTable strings_;
   quorvelle::appkit::CheckListModel* photosetsModel_ = nullptr;  // child of _photosetsView
   // The family and friends boxes show the user's private choices (false once public was
