@@ -38,7 +38,8 @@ bool readJson(const httplib::ContentReader& reader, httplib::Response& res, nloh
     refuse(res, 413, "body too large");
     return false;
   }
-  out = nlohmann::json::parse(body, nullptr, false);
+  // A command without arguments may come with no body at all.
+  out = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, false);
   if (out.is_discarded()) {
     refuse(res, 400, "the body is not JSON");
     return false;

@@ -6,11 +6,26 @@
 namespace sandbox {
 
 namespace {
+// Tags are separated by blanks; a phrase in double quotes is one tag, as Flickr reads them.
 std::vector<std::string> splitTags(const std::string& tags) {
   std::vector<std::string> out;
-  std::istringstream in(tags);
-  std::string t;
-  while (in >> t) out.push_back(t);
+  std::string current;
+  bool quoted = false;
+  auto flush = [&] {
+    if (!current.empty()) out.push_back(current);
+    current.clear();
+  };
+  for (char ch : tags) {
+    if (ch == '"') {
+      flush();
+      quoted = !quoted;
+    } else if (!quoted && (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r')) {
+      flush();
+    } else {
+      current += ch;
+    }
+  }
+  flush();
   return out;
 }
 

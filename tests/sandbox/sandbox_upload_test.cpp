@@ -53,7 +53,9 @@ TEST(SandboxUpload, StoresPhotoWithEveryArgument) {
   EXPECT_EQ(attribute(info, "upload", "content_type"), "3");
   EXPECT_EQ(attribute(info, "upload", "hidden"), "2");
   EXPECT_EQ(attribute(info, "owner", "nsid"), kDemoNsid);
-  EXPECT_EQ(countElements(info, "tag"), 4);  // blank-separated, quotes are not grouped here
+  // Blank-separated, a quoted phrase is one tag.
+  EXPECT_EQ(countElements(info, "tag"), 3);
+  EXPECT_NE(info.find("raw=\"golden hour\""), std::string::npos) << info;
   // A private photo is not shown to others.
   EXPECT_EQ(errorCode(rest(sb, {{"method", "flickr.photos.getInfo"}, {"photo_id", id}})), 1);
   const std::string page = elementText(info, "url").value_or("");

@@ -376,9 +376,9 @@ def verify_service(sb, token, photo_id, result):
     p = result["photo"]
     check(p["title"] == FORM["title"], f"title on the service: {p['title']!r}")
     check(p["description"] == FORM["description"], f"description on the service: {p['description']!r}")
-    # The sandbox splits tags at blanks and keeps each as sent (quotes too), so the tags
-    # joined again are the text typed plus the product tag.
-    check(" ".join(tags) == FORM["tags"] + " Quorvelle", f"tags on the service: {tags}")
+    # The service reads the tags text as Flickr does: blank-separated, a quoted phrase one
+    # tag, each kept as typed; the product tag comes last.
+    check(tags == ["Zürich", "crème brûlée", "東京", "e2e", "Quorvelle"], f"tags on the service: {tags}")
     check(str(visibility.get("ispublic")) == "0" and str(visibility.get("isfamily")) == "1"
           and str(visibility.get("isfriend")) == "0", f"visibility on the service: {visibility}")
     check(str(p["safety_level"]) == "2", f"safety level on the service: {p['safety_level']!r} (2 is moderate)")
