@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 
 #include "controller_fixture.h"
+#include "flickr_test_support.h"
 #include "quorvelle/appkit/modal.h"
 #include "quorvelle/appkit/sheets.h"
 #include "quorvelle/preferences/Defaults.h"
@@ -287,7 +288,9 @@ TEST(Help, TheHelpButtonOpensTheModulesHelpDocument) {
   QWidget* window = controller->uploadWindow();
   window->show();
   ASSERT_TRUE(ui_test::pressButton(window, "helpButton"));
-  EXPECT_TRUE(recorded().contains(controller->resourcesFolder() + QStringLiteral("/QuorvelleHelp.pdf")))
+  // The opener runs as a process of its own: its record comes when it has run.
+  const QString help = controller->resourcesFolder() + QStringLiteral("/QuorvelleHelp.pdf");
+  EXPECT_TRUE(quorvelle::flickr::test::waitUntil([&] { return recorded().contains(help); }, 10000))
       << recorded().toStdString();
   EXPECT_TRUE(window->isVisible());
 }
