@@ -106,7 +106,9 @@ int main(int argc, char** argv) {
     char byte;
     [[maybe_unused]] ssize_t n = ::read(gSignalPipe[0], &byte, 1);
     quitReason = "signal received";
-    QCoreApplication::quit();
+    // A termination request is not a question: quit() would first ask every window to
+    // close, and a plug-in's modal window may refuse. exit() ends every running loop.
+    QCoreApplication::exit(0);
   });
 
   std::unique_ptr<QSocketNotifier> stdinNotifier;
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
       if (n <= 0) {
         stdinNotifier->setEnabled(false);
         quitReason = "standard input closed";
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
       }
     });
   }

@@ -140,6 +140,10 @@ TEST_F(EndToEnd, MenusOfTheOpenedPictureLeadToTheUploadWindow) {
   // Help › About opened the plug-in's own about box.
   ASSERT_FALSE(run.result["about_texts"].empty());
   EXPECT_EQ(run.result["about_texts"][0], "Quorvelle");
+  // Reopened from the Mirrowdale menu and left up with its alert, the window did not keep
+  // easel from ending on SIGTERM (the driver's exit status covers the clean end).
+  EXPECT_EQ(run.result.value("left_open_at_end", false), true);
+  EXPECT_EQ(run.result.value("easel_exit", -1), 0);
 }
 
 // The whole job: sign-in approved on the sandbox's page in headless Chromium, the form filled

@@ -101,6 +101,12 @@ def scenario_menus(session, args, result, start_easel):
             if drv.is_enabled(cancel) and not drv.find_all(app, ("dialog",), "Allow Quorvelle to use your Flickr account"):
                 drv.act(cancel)
             time.sleep(0.2)
+        # The Mirrowdale menu opens it too. This time it stays up with its alert: ending the
+        # session (SIGTERM, below) must still end easel and shut its plug-ins down.
+        drv.choose(frame, "Mirrowdale", "Quorvelle")
+        drv.wait_for(app, ("dialog",), "Allow Quorvelle to use your Flickr account", 60,
+                     "the sign-in alert, opened from the Mirrowdale menu")
+        result["left_open_at_end"] = True
     else:
         result["upload_window"] = None
 
