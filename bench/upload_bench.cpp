@@ -71,7 +71,8 @@ std::optional<Response> call(Context& context, const QString& method, const QVar
 }
 
 int printToken(const QStringList& args) {
-  Context context(kApiKey, kSecret, Endpoints::fromBase(QUrl(option(args, "--base"))));
+  // The frob sign-in and its api_sig, as curl signs its upload beside ours.
+  Context context(kApiKey, kSecret, Endpoints::fromBase(QUrl(option(args, "--base"))), AuthFlow::Legacy);
   QString why;
   const auto frob = call(context, QStringLiteral("flickr.auth.getFrob"), {}, &why);
   if (!frob) return fail(why.toUtf8().constData());
@@ -108,7 +109,8 @@ int printToken(const QStringList& args) {
 }
 
 int uploadOnce(const QStringList& args) {
-  Context context(kApiKey, kSecret, Endpoints::fromBase(QUrl(option(args, "--base"))));
+  // The frob sign-in and its api_sig, as curl signs its upload beside ours.
+  Context context(kApiKey, kSecret, Endpoints::fromBase(QUrl(option(args, "--base"))), AuthFlow::Legacy);
   context.setToken(option(args, "--token"));
   Uploader uploader(&context);
   QEventLoop loop;
