@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -44,6 +45,28 @@ TEST(AppkitCheckList, AClickReportsTheClickedRowNotTheSelectedOne) {
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(box.left() + 8, box.center().y()));
   EXPECT_EQ(clicked.count(), 2);
   EXPECT_FALSE(rows[1].checked);
+
+  // Space on the current row toggles it once, and assistive technology sees each row as a
+  // check box with its mark.
+  view.setFocus();
+  view.setCurrentIndex(model.index(0, 0));
+  QTest::keyClick(&view, Qt::Key_Space);
+  EXPECT_EQ(clicked.count(), 3);
+  EXPECT_TRUE(rows[0].checked);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(0, 0)).center());
+  EXPECT_EQ(clicked.count(), 4) << "a click right after a keyboard toggle was swallowed";
+  EXPECT_FALSE(rows[0].checked);
+
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(table->tableInterface(), nullptr);
+  for (int r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(r, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->state().checkable);
+    EXPECT_EQ(bool(cell->state().checked), rows[size_t(r)].checked);
+  }
 
   rows.clear();
   model.reloadData();

@@ -1,7 +1,8 @@
 // A table whose rows are check boxes with a title, fed by a data source. A click on a row
 // reports that row (the one under the pointer, whatever row is selected) and changes
 // nothing by itself: the owner flips its record and calls reloadData(), as with any data
-// source.
+// source. The rows are checkable for the keyboard (Space) and assistive technology (the
+// cell's toggle action) too; every way reports the row once.
 #pragma once
 
 #include <QAbstractItemView>
@@ -35,6 +36,8 @@ class QUORVELLE_APPKIT_EXPORT CheckListModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // A request to change a row's mark: reported as a click on that row, never stored here.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
  signals:
   void rowClicked(int row);
@@ -42,6 +45,10 @@ class QUORVELLE_APPKIT_EXPORT CheckListModel : public QAbstractTableModel {
  private:
   RowCount rowCount_;
   RowAt rowAt_;
+  // The row a mouse press is on, and the row whose box that press's release has toggled: the
+  // view's click signal for the same release must not report it a second time.
+  int pressedRow_ = -1;
+  int toggledByRelease_ = -1;
 };
 
 }  // namespace quorvelle::appkit
