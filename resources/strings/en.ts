@@ -39,6 +39,10 @@
         <source>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there, then come back and click Done. Quorvelle stores the permission, so you do this only once for each account.</source>
         <translation>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there, then come back and click Done. Quorvelle stores the permission, so you do this only once for each account.</translation>
     </message>
+    <message id="AuthorContRedirect_message">
+        <source>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there; Quorvelle goes on by itself once you have. Quorvelle stores the permission, so you do this only once for each account.</source>
+        <translation>Flickr’s authorization page is now open in your web browser. Allow Quorvelle to upload to your account there; Quorvelle goes on by itself once you have. Quorvelle stores the permission, so you do this only once for each account.</translation>
+    </message>
     <message id="AuthorCont_defBtn">
         <source>Done</source>
         <translation>Done</translation>

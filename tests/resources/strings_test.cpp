@@ -66,6 +66,7 @@ const std::vector<std::pair<std::string, std::string>> kLookedUpKeys = {
     {"AuthorizationStart_altBtn", ""},
     {"AuthorCont_title", ""},
     {"AuthorCont_message", ""},
+    {"AuthorContRedirect_message", ""},
     {"AuthorCont_defBtn", ""},
     {"AuthorCont_altBtn", ""},
     {"UploadComplete_title", ""},

@@ -31,6 +31,10 @@ TEST_F(OAuthTest, TheBrowsersRedirectEndsTheSignInAndTheAccountIsStored) {
     ASSERT_TRUE(address.isValid());
     ASSERT_TRUE(waitForAlert("AuthorCont_title")) << "no confirmation after the temporary token";
     EXPECT_TRUE(controller_->isListeningForRedirect());
+    // The listener finishes the step: the alert does not ask for Done.
+    auto* text = sheet()->findChild<QLabel*>(QStringLiteral("alertInformativeText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), controller_->localized("AuthorContRedirect_message"));
     EXPECT_EQ(address.toString(QUrl::RemoveQuery),
               sandbox_->base().toString() + QStringLiteral("/services/oauth/authorize"));
     const QUrlQuery query(address);

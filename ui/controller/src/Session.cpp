@@ -194,7 +194,10 @@ void WindowController::callDidFinish(flickr::Call* call, const flickr::Response&
       // Nothing listens for the browser: the page shows a code for the user to enter here.
       showVerifierSheet();
     } else {
-      confirmAlert_ = showAlertWithTitle(localized("AuthorCont_title"), localized("AuthorCont_message"),
+      // With a listener the browser's redirect ends the alert by itself; Done stays for a
+      // browser that never comes back.
+      const char* message = usesOAuth() ? "AuthorContRedirect_message" : "AuthorCont_message";
+      confirmAlert_ = showAlertWithTitle(localized("AuthorCont_title"), localized(message),
                                          localized("AuthorCont_defBtn"), localized("AuthorCont_altBtn"),
                                          QString(), QStringLiteral("AuthorizationConfirm"), window());
     }
