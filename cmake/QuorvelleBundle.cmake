@@ -7,6 +7,8 @@
 #     DESTINATION <folder that receives the package>
 #     [VERSION <version>]               # CFBundleVersion; default: PROJECT_VERSION
 #     [RESOURCES <files or folders>...] # copied into Contents/Resources/ under their own name
+#     [RESOURCE_FOLDERS <folders>...]   # the same for folders made by the build, which do not
+#                                       # exist yet when the project is configured
 #     [LIBRARIES <shared library targets>...]  # copied beside the library, found via $ORIGIN
 #     [INFO <key> <value> ...]          # further string keys for Info.plist
 #     [DEPENDS <targets>...])           # built before the package is laid out: a nested
@@ -34,7 +36,7 @@ endfunction()
 
 function(quorvelle_bundle target)
   cmake_parse_arguments(B "" "NAME;IDENTIFIER;LIBRARY;DESTINATION;VERSION"
-    "RESOURCES;LIBRARIES;INFO;DEPENDS" ${ARGN})
+    "RESOURCES;RESOURCE_FOLDERS;LIBRARIES;INFO;DEPENDS" ${ARGN})
   foreach(required NAME IDENTIFIER LIBRARY DESTINATION)
     if(NOT B_${required})
       message(FATAL_ERROR "quorvelle_bundle(${target}): ${required} is required")
@@ -104,10 +106,18 @@ ${body}</dict>
     list(APPEND commands
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:${lib}>" "${package}/Contents/Linux/")
   endforeach()
-  foreach(resource IN LISTS B_RESOURCES)
+  # Whether a resource is a folder is known here only for what exists at configure time; a
+  # folder the build makes must come as RESOURCE_FOLDERS, or a fresh build would copy it as
+  # a file and leave an empty folder in the package.
+  set(folders "")
+  foreach(resource IN LISTS B_RESOURCE_FOLDERS)
+    get_filename_component(resource_abs "${resource}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND folders "${resource_abs}")
+  endforeach()
+  foreach(resource IN LISTS B_RESOURCES B_RESOURCE_FOLDERS)
     get_filename_component(resource_abs "${resource}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     get_filename_component(resource_name "${resource_abs}" NAME)
-    if(IS_DIRECTORY "${resource_abs}")
+    if(IS_DIRECTORY "${resource_abs}" OR "${resource_abs}" IN_LIST folders)
       # A folder is replaced as a whole, so a file removed from it does not linger.
       list(APPEND commands
         COMMAND ${CMAKE_COMMAND} -E rm -rf "${package}/Contents/Resources/${resource_name}"
