@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,6 +21,7 @@
 #include "export_fixture.h"
 #include "flickr_test_support.h"
 #include "quorvelle/appkit/modal.h"
+#include "quorvelle/flickr/error_codes.h"
 #include "quorvelle/flickr/response.h"
 #include "sandbox_session.h"
 #include "test_support.h"
@@ -286,19 +288,16 @@ TEST_F(ExportRun, AFailedUploadShowsItsCodeAndLeavesNothing) {
     const char* fault;   // or null
     std::optional<int> code;
   } cases[] = {
-      {"the month's bandwidth used up", R"({"user":"demo","bandwidth_used_bytes":314572800})", nullptr, 6},
-      {"the connection cut mid-upload", R"({"user":"demo","bandwidth_used_bytes":0})",
-       R"({"method":"upload","kind":"cut_upload","after_bytes":65536})",
-       std::nullopt},
+      {"the month's bandwidth used up", R"({"user":"demo","bandwidth_used_bytes":314572800})",
+       nullptr, 6},
+      // The scaled copy is about 10 KB: it lies whole in the connection's buffers before the
+      // service reads its first 4 KB and closes, so the cut comes after the whole body went
+      // out. Once only: an upload sent again would arrive.
+      {"the connection cut after the whole body", R"({"user":"demo","bandwidth_used_bytes":0})",
+       R"({"method":"upload","kind":"cut_upload","after_bytes":4096,"times":1})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.fault) {
-      // Known gap: after the service drops the connection once the body is in, the
-      // uploader waits for an answer instead of failing at once, so this run would only
-      // end at the stall timeout.
-      GTEST_SKIP() << "a connection cut after the whole body was sent is not reported promptly yet";
-    }
     sandbox_->admin("POST", QStringLiteral("/admin/faults/clear"));
     if (c.limits) {
       ASSERT_FALSE(sandbox_->admin("POST", QStringLiteral("/admin/limits"), c.limits).isNull());
@@ -311,23 +310,49 @@ TEST_F(ExportRun, AFailedUploadShowsItsCodeAndLeavesNothing) {
     controller_->uploadWindow()->show();
 
     std::optional<int> failure;
-    auto connection = QObject::connect(controller_->uploader(), &quorvelle::flickr::Uploader::failed,
-                                       [&](int code) { failure = code; });
+    int failures = 0;
+    qint64 copyBytes = 0;
+    std::optional<QString> completed;
+    auto connection = QObject::connect(controller_->uploader(),
+                                       &quorvelle::flickr::Uploader::failed, [&](int code) {
+                                         failure = code;
+                                         ++failures;
+                                       });
+    auto sized = QObject::connect(controller_->uploader(), &quorvelle::flickr::Uploader::progress,
+                                  [&](quint32, quint32 total) { copyBytes = total; });
+    auto done = QObject::connect(controller_->uploader(), &quorvelle::flickr::Uploader::completed,
+                                 [&](const QString& id) { completed = id; });
+    QElapsedTimer clock;
+    clock.start();
     QString shown;
     QStringList leftWithErrorUp;
     exportAndDrive([&] {
+      if (completed) {  // the fault missed the upload: close the window and say so below
+        if (QWidget* alert = alertSheet(*controller_)) ui_test::pressButton(alert, "defaultButton");
+        return !controller_->uploadWindow()->isVisible();
+      }
       if (!failure || progressButtonText(*controller_) != QStringLiteral("Close")) return false;
       shown = statusText(*controller_);
       leftWithErrorUp = leftoverCopies();
       return pressProgressButton(*controller_);
     });
     QObject::disconnect(connection);
+    QObject::disconnect(sized);
+    QObject::disconnect(done);
 
+    ASSERT_FALSE(completed.has_value())
+        << "the upload of " << copyBytes << " bytes arrived as photo " << completed->toStdString();
     ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failures, 1);
     if (c.code) {
       EXPECT_EQ(*failure, *c.code);
     }
     EXPECT_NE(*failure, 0);
+    EXPECT_NE(*failure, quorvelle::flickr::errc::cancelled);
+    if (c.fault) {
+      // Well inside the client's own stall and answer timeouts.
+      EXPECT_LT(clock.elapsed(), 20000) << "the failure waited for an answer that could not come";
+    }
     EXPECT_EQ(shown, QStringLiteral("The upload failed (error code %1).").arg(*failure));
     EXPECT_EQ(leftWithErrorUp, QStringList());
     EXPECT_FALSE(controller_->uploadWindow()->isVisible());
