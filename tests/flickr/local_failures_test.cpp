@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -179,18 +182,20 @@ TEST(FlickrLocalFailures, UploadDoesNotStartForWhatItCannotSend) {
 
 // The sandbox answers a cut upload before it closes; a peer that just drops the connection
 // half way is a fault only a bare socket shows. The network stack must not send the
-// upload again on a new connection: the service may already hold the photo.
+// upload again on a new connection: the service may already hold the photo. (The stack may
+// still open a connection it then sends nothing on, so what counts is a request arriving.)
 TEST(FlickrLocalFailures, UploadDroppedHalfWayIsReportedOnceAndNotResent) {
   auto context = closedPortContext();
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  int connections = 0;
+  int requests = 0;
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-      ++connections;
       auto* received = new qint64(0);
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, received] {
-        *received += socket->readAll().size();
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, received, &requests] {
+        const qint64 n = socket->readAll().size();
+        if (*received == 0 && n > 0) ++requests;
+        *received += n;
         if (*received > 256 * 1024) socket->abort();
       });
       QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, received] {
@@ -218,7 +223,7 @@ TEST(FlickrLocalFailures, UploadDroppedHalfWayIsReportedOnceAndNotResent) {
   ASSERT_EQ(reports.failures.size(), 1);
   EXPECT_EQ(reports.ends(), 1);
   EXPECT_EQ(reports.failures[0].code, errc::network) << reports.failures[0].detail.toStdString();
-  EXPECT_EQ(connections, 1) << "the upload was sent again";
+  EXPECT_EQ(requests, 1) << "the upload was sent again";
 }
 
 // The same for method calls that change state: a create whose answer never came may have
@@ -227,12 +232,15 @@ TEST(FlickrLocalFailures, WriteCallDroppedBeforeItsAnswerIsNotResent) {
   auto context = closedPortContext();
   QTcpServer server;
   ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  int connections = 0;
+  int requests = 0;
   QObject::connect(&server, &QTcpServer::newConnection, [&] {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-      ++connections;
-      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-        if (socket->readAll().contains("api_sig")) socket->abort();  // the whole request read
+      auto started = std::make_shared<bool>(false);
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, started, &requests] {
+        const QByteArray bytes = socket->readAll();
+        if (!*started && !bytes.isEmpty()) ++requests;
+        *started = true;
+        if (bytes.contains("api_sig")) socket->abort();  // the whole request read
       });
       QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -243,7 +251,7 @@ TEST(FlickrLocalFailures, WriteCallDroppedBeforeItsAnswerIsNotResent) {
 
   for (const char* method : {"flickr.photosets.create", "flickr.auth.getToken", "flickr.photosets.addPhoto"}) {
     SCOPED_TRACE(method);
-    connections = 0;
+    requests = 0;
     Call call(context.get());
     CallReports reports(call);
     call.start(QString::fromUtf8(method), {QStringLiteral("title"), QStringLiteral("t")});
@@ -252,7 +260,7 @@ TEST(FlickrLocalFailures, WriteCallDroppedBeforeItsAnswerIsNotResent) {
     ASSERT_EQ(reports.failures.size(), 1);
     EXPECT_EQ(reports.count(), 1);
     EXPECT_EQ(reports.failures[0].code, errc::network);
-    EXPECT_EQ(connections, 1) << "the call was sent again";
+    EXPECT_EQ(requests, 1) << "the call was sent again";
   }
 }
 
@@ -285,4 +293,73 @@ TEST(FlickrLocalFailures, OversizedAnswerIsRefusedAsMalformed) {
   ASSERT_EQ(reports.failures.size(), 1);
   EXPECT_EQ(reports.count(), 1);
   EXPECT_EQ(reports.failures[0].code, errc::malformedAnswer) << reports.failures[0].detail.toStdString();
+}
+
+// A peer that reads an upload's whole request and then closes without a word, politely or
+// by a reset. The body is small enough to sit in the connection's buffers at once, so all
+// of it counts as sent before the peer goes: the failure must come at once instead of after
+// the wait for an answer, and the upload must not go out again on a new connection.
+TEST(FlickrLocalFailures, UploadClosedAfterItsWholeBodyFailsAtOnceAndIsNotResent) {
+  auto context = closedPortContext();
+  TransferOptions options = context->transferOptions();
+  options.answerTimeout = std::chrono::milliseconds(60000);
+  context->setTransferOptions(options);
+  const auto dir = quorvelle::test::makeTempDir("closed");
+  const QString photo = QString::fromStdString((dir / "photo.jpg").string());
+  {
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(20 * 1024, 'x'));
+  }
+  for (const bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "reset" : "closed");
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    int requests = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        auto request = std::make_shared<QByteArray>();
+        QObject::connect(
+            socket, &QTcpSocket::readyRead, socket, [socket, request, reset, &requests] {
+              const QByteArray bytes = socket->readAll();
+              if (request->isEmpty() && !bytes.isEmpty()) ++requests;
+              *request += bytes;
+              const qsizetype headerEnd = request->indexOf("\r\n\r\n");
+              if (headerEnd < 0) return;
+              const qsizetype at = request->toLower().indexOf("content-length:");
+              if (at < 0) return;
+              const qsizetype lineEnd = request->indexOf("\r\n", at);
+              const qint64 length = request->mid(at + 15, lineEnd - at - 15).trimmed().toLongLong();
+              if (request->size() < headerEnd + 4 + length) return;
+              if (reset) {
+                socket->abort();
+              } else {
+                socket->disconnectFromHost();
+              }
+            });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+    QUrl base(QStringLiteral("http://127.0.0.1"));
+    base.setPort(server.serverPort());
+    context->setEndpoints(Endpoints::fromBase(base));
+
+    Uploader uploader(context.get());
+    UploadReports reports(uploader);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(uploader.start(photo, {{QStringLiteral("title"), QStringLiteral("x")}}));
+    ASSERT_TRUE(waitUntil([&] { return reports.ends() > 0; }, 70000));
+    const qint64 elapsed = clock.elapsed();
+    settle(500);
+    EXPECT_LT(elapsed, 5000) << "the failure waited for an answer that could not come";
+    ASSERT_EQ(reports.failures.size(), 1);
+    EXPECT_EQ(reports.ends(), 1);
+    EXPECT_EQ(reports.failures[0].code, errc::network) << reports.failures[0].detail.toStdString();
+    EXPECT_TRUE(reports.failures[0].detail.contains(u"closed"))
+        << reports.failures[0].detail.toStdString();
+    expectNothingSecretIn(reports.failures[0].detail);
+    EXPECT_EQ(requests, 1) << "the upload was sent again";
+    EXPECT_FALSE(uploader.isRunning());
+  }
 }

@@ -2,6 +2,7 @@
 // chains end to end, every kind of failure, retries, cancels and uploads.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -343,6 +344,40 @@ TEST_F(FlickrSandbox, UploadIsNeverRepeated) {
     uploadAndWait(uploader, reports, path, {});
     EXPECT_TRUE(reports.completed.isEmpty()) << "the upload was sent again";
     EXPECT_EQ(reports.failures.size(), 1);
+  }
+}
+
+// A small photo goes into the connection's buffers whole before the service reads it; when
+// the service then stops reading and closes, the whole body counts as sent. The failure must
+// come at once, not after the wait for an answer, and the upload must not go out again (a
+// second attempt would meet no fault and succeed).
+TEST_F(FlickrSandbox, UploadCutAfterItsWholeBodyWasWrittenFailsAtOnceAndOnce) {
+  const QString path = makeFile(QStringLiteral("small.jpg"), 200 * 1024);
+  TransferOptions options = quickOptions();
+  options.stallTimeout = std::chrono::milliseconds(30000);
+  options.answerTimeout = std::chrono::milliseconds(60000);
+  context_->setTransferOptions(options);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_FALSE(sandbox_->admin("POST", QStringLiteral("/admin/faults/clear"), "{}").isNull());
+    addFault(R"({"kind":"cut_upload","after_bytes":65536,"times":1})");
+    Uploader uploader(context_.get());
+    UploadReports reports(uploader);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(uploader.start(path, {{QStringLiteral("title"), QStringLiteral("cut")}}));
+    ASSERT_TRUE(waitUntil([&] { return reports.ends() > 0; }, 70000));
+    const qint64 elapsed = clock.elapsed();
+    settle(500);
+    EXPECT_LT(elapsed, 5000) << "the failure waited for an answer that could not come";
+    EXPECT_EQ(reports.ends(), 1);
+    EXPECT_TRUE(reports.completed.isEmpty()) << "the upload was sent again";
+    ASSERT_EQ(reports.failures.size(), 1);
+    EXPECT_NE(reports.failures[0].code, errc::cancelled);
+    EXPECT_TRUE(reports.failures[0].code == errc::httpStatus ||
+                reports.failures[0].code == errc::network)
+        << reports.failures[0].code << " " << reports.failures[0].detail.toStdString();
+    EXPECT_FALSE(uploader.isRunning());
   }
 }
 

@@ -17,6 +17,12 @@ Failure networkFailure(QNetworkReply::NetworkError error) {
       return {errc::network, QStringLiteral("the service refused the connection")};
     case E::RemoteHostClosedError:
       return {errc::network, QStringLiteral("the service closed the connection early")};
+    // The stack wanted to send the request again after the connection broke, and was
+    // refused: the service may already have acted on the first one.
+    case E::ContentReSendError:
+      return {errc::network,
+              QStringLiteral("the service closed the connection before answering; the request "
+                             "was not sent again")};
     case E::HostNotFoundError:
       return {errc::network, QStringLiteral("the service's host name is unknown")};
     case E::TimeoutError:
