@@ -287,9 +287,15 @@ TEST_F(ExportRun, AFailedUploadShowsItsCodeAndLeavesNothing) {
     const char* limits;  // for the admin endpoint, or null
     const char* fault;   // or null
     std::optional<int> code;
+    bool png = false;
   } cases[] = {
       {"the month's bandwidth used up", R"({"user":"demo","bandwidth_used_bytes":314572800})",
        nullptr, 6},
+      // The scaled PNG of the noisy picture runs to megabytes: the cut comes while the body
+      // is still going out.
+      {"the connection cut mid-upload", R"({"user":"demo","bandwidth_used_bytes":0})",
+       R"({"method":"upload","kind":"cut_upload","after_bytes":65536,"times":1})", std::nullopt,
+       true},
       // The scaled copy is about 10 KB: it lies whole in the connection's buffers before the
       // service reads its first 4 KB and closes, so the cut comes after the whole body went
       // out. Once only: an upload sent again would arrive.
@@ -305,7 +311,7 @@ TEST_F(ExportRun, AFailedUploadShowsItsCodeAndLeavesNothing) {
     if (c.fault) {
       ASSERT_FALSE(sandbox_->admin("POST", QStringLiteral("/admin/faults"), c.fault).isNull());
     }
-    fillForm(*controller_, {.title = QStringLiteral("Refused")});
+    fillForm(*controller_, {.title = QStringLiteral("Refused"), .png = c.png});
     control<QComboBox>(*controller_, "_resizingList")->setCurrentIndex(1);
     controller_->uploadWindow()->show();
 
