@@ -367,4 +367,43 @@ TEST_F(PhotosetsSandboxTest, NothingStartsASecondChainWhileTheUploadAndItsWalkRu
             QStringList{controller_->lastUploadedPhotoID().value_or(QString())});
 }
 
+TEST_F(PhotosetsSandboxTest, AFailingPhotosetCallEndsTheWalkAndThePhotoStays) {
+  signIn(QStringLiteral("walker"));
+  tick(QStringLiteral("Alpha"));
+  tick(QStringLiteral("Gamma"));
+  defineSet(QStringLiteral("Refused"), QString());
+  ASSERT_FALSE(sandbox_
+                   ->admin("POST", QStringLiteral("/admin/faults"),
+                           R"({"method":"flickr.photosets.create","kind":"fail","code":3,"message":"Photoset not created"})")
+                   .isNull());
+
+  WalkLog log;
+  recordWalk(log);
+  upload();
+  auto* status = controller_->progressController()->progressWindow()->findChild<QLabel*>(QStringLiteral("_statusField"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(flickr::test::waitUntil([&] { return !log.failures.isEmpty(); }));
+  flickr::test::settle(500);
+  sandbox_->admin("POST", QStringLiteral("/admin/faults/clear"));
+
+  // The first call of the walk failed: its message is up, the sets after it were not touched.
+  EXPECT_EQ(log.failures, QList<int>{3});
+  EXPECT_TRUE(log.answers.isEmpty()) << "the walk went on after a failure";
+  EXPECT_TRUE(status->text().startsWith(controller_->localized(
+      "Your photo was uploded, but not added to the requested photoset. ")))
+      << status->text().toStdString();
+  EXPECT_TRUE(status->text().contains(QStringLiteral("Photoset not created")));
+  EXPECT_FALSE(controller_->sharedCall()->isRunning());
+
+  const QString photo = controller_->lastUploadedPhotoID().value_or(QString());
+  ASSERT_FALSE(photo.isEmpty());
+  const auto sets = setsAtService(QStringLiteral("walker"), QStringLiteral("20000003@N00"));
+  EXPECT_FALSE(sets.contains(QStringLiteral("Refused")));
+  EXPECT_TRUE(photosIn(QStringLiteral("walker"), sets.value(QStringLiteral("Alpha")).value(QStringLiteral("_id")).toString()).isEmpty());
+  EXPECT_TRUE(photosIn(QStringLiteral("walker"), sets.value(QStringLiteral("Gamma")).value(QStringLiteral("_id")).toString()).isEmpty());
+  // The photo itself stays on the service.
+  const auto info = ask(QStringLiteral("walker"), QStringLiteral("flickr.photos.getInfo"), {QStringLiteral("photo_id"), photo});
+  EXPECT_TRUE(info.finished) << info.code;
+}
+
 }  // namespace
