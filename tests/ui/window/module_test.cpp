@@ -51,14 +51,27 @@ TEST(ModulePackage, LiesInThePluginsPackageWithEverythingItNeeds) {
       {"QuorvelleUI", "nib"}, {"Localizable", "strings"}, {"icon", "icns"}, {"QuorvelleHelp.pdf", ""}, {"Defaults", "plist"}};
   for (const auto& [name, type] : resources)
     EXPECT_TRUE(bundle.value()->resourcePath(name, type).has_value()) << name << " " << type;
-  EXPECT_TRUE(fs::is_regular_file(kModulePackage / "Contents" / "Linux" / "libquorvelle-flickr.so"));
+  // The window description is there with its windows, not as an empty folder.
+  EXPECT_TRUE(fs::is_regular_file(kModulePackage / "Contents" / "Resources" / "QuorvelleUI.nib" / "UploadWindow.ui"));
 
-  // Every library it links is found from where it lies.
+  // Every library of ours it links lies in the package and is found there: the installed
+  // package must not lean on the build tree.
+  const fs::path linux = kModulePackage / "Contents" / "Linux";
   const std::string ldd = run("ldd '" + kModuleLibrary.string() + "'");
-  EXPECT_NE(ldd.find("libquorvelle-flickr.so => " + (kModulePackage / "Contents" / "Linux").string()), std::string::npos)
-      << ldd;
-  EXPECT_NE(ldd.find("libquorvelle-appkit.so => /"), std::string::npos) << ldd;
+  for (const char* library : {"libquorvelle-flickr.so", "libquorvelle-appkit.so"}) {
+    SCOPED_TRACE(library);
+    EXPECT_TRUE(fs::is_regular_file(linux / library));
+    EXPECT_NE(ldd.find(std::string(library) + " => " + linux.string()), std::string::npos) << ldd;
+  }
   EXPECT_EQ(ldd.find("not found"), std::string::npos) << ldd;
+  for (const auto& entry : fs::directory_iterator(linux)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string dynamic = run("readelf -d '" + entry.path().string() + "'");
+    const auto at = dynamic.find("runpath: [");
+    if (at == std::string::npos) continue;
+    const std::string runpath = dynamic.substr(at + 10, dynamic.find(']', at) - at - 10);
+    EXPECT_EQ(runpath, "$ORIGIN") << "a search path outside the package";
+  }
 }
 
 TEST(ModuleExports, OnlyTheEntryIsInTheDynamicSymbolTable) {
