@@ -135,6 +135,14 @@
         <source>Uploading “%@”…</source>
         <translation>Uploading “%@”…</translation>
     </message>
+    <message id="The upload window could not be loaded">
+        <source>The upload window could not be loaded</source>
+        <translation>The upload window could not be loaded</translation>
+    </message>
+    <message id="Some of Quorvelle’s files are missing or damaged. Install the plug-in again.">
+        <source>Some of Quorvelle’s files are missing or damaged. Install the plug-in again.</source>
+        <translation>Some of Quorvelle’s files are missing or damaged. Install the plug-in again.</translation>
+    </message>
     <message id="Cannot upload file %@">
         <source>“%@” could not be uploaded.</source>
         <translation>“%@” could not be uploaded.</translation>

@@ -60,6 +60,8 @@ const std::vector<std::pair<std::string, std::string>> kLookedUpKeys = {
     {"NoFileOpen_title", ""},
     {"NoFileOpen_message", ""},
     {"NoFileOpen_defBtn", ""},
+    {"The upload window could not be loaded", ""},
+    {"Some of Quorvelle’s files are missing or damaged. Install the plug-in again.", ""},
     {"AuthorizationStart_title", ""},
     {"AuthorizationStart_message", ""},
     {"AuthorizationStart_defBtn", ""},
