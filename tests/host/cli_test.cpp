@@ -125,9 +125,32 @@ TEST_F(HostCli, LeaksAndFaultsShowOnTheCommandLine) {
   r = runToEnd({"--quit", "--fail-suite", "bc1e4d70-f953-11d0-8d9f-00c04fd5f7ee=-108"});
   EXPECT_NE(r.out.find("Startup answered -108"), std::string::npos) << r.out;
 
-  r = runToEnd({"--bogus"});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("unknown option --bogus"), std::string::npos);
+  // The same suite offered not at all: the fixture's Startup cannot acquire it.
+  r = runToEnd({"--quit", "--missing-suite", "bc1e4d70-f953-11d0-8d9f-00c04fd5f7ee"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("problem: fixture: Startup answered"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Startup answered 0"), std::string::npos) << r.out;
+
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } refused[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"--fail-save", "0"}, "--fail-save needs a non-zero code"},
+      {{"--fail-save", "later"}, "--fail-save needs a non-zero code"},
+      {{"--slow-save", "-5"}, "--slow-save needs milliseconds"},
+      {{"--slow-save", "2s"}, "--slow-save needs milliseconds"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.message);
+    r = runToEnd(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // Well-formed values (a number or a four-character code) are taken: easel starts and
+  // ends as usual.
+  r = runToEnd({"--quit", "--fail-save", "Parm", "--slow-save", "10"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST_F(HostCli, OpensFilesAndReportsTheOnesItCannot) {
