@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "quorvelle/appkit/preferences.h"
 #include "quorvelle/preferences/Defaults.h"
 #include "sandbox_session.h"
 #include "session_fixture.h"
@@ -93,6 +94,25 @@ TEST_F(SwitchAccount, AnotherAccountIsCheckedAndBecomesTheLastUsed) {
   EXPECT_EQ(Defaults::sharedInstance().lastUserAccount().value_or(QString()), QStringLiteral("twosets"));
   EXPECT_EQ(controller_->photosets().size(), 2);
   EXPECT_EQ(controller_->availablePhotosetsCount(), -1);  // "lots"
+
+  // What a restarted host reads: the preferences file on disk names the new account as the
+  // last used one and still holds both tokens.
+  const QString file = quorvelle::appkit::Preferences::standard().filePath();
+  quorvelle::appkit::Preferences onDisk(file);
+  const QVariantMap stored = onDisk.value(QString::fromLatin1(Defaults::kPreferencesKey)).toMap();
+  EXPECT_EQ(stored.value(QStringLiteral("LastUsedAccount")).toString(), QStringLiteral("twosets")) << file.toStdString();
+  const QVariantMap accounts = stored.value(QStringLiteral("Accounts")).toMap();
+  EXPECT_EQ(accounts.value(QStringLiteral("twosets")).toString(), QString::fromLatin1(kTwoSets.token));
+  EXPECT_EQ(accounts.value(QStringLiteral("oneset")).toString(), QString::fromLatin1(kOneSet.token));
+
+  // A new window over the preferences read again signs in as that account by itself.
+  Defaults::sharedInstance().loadDefaults();
+  makeController();
+  runWindow([&] {
+    ASSERT_TRUE(waitForChainEnd());
+    EXPECT_EQ(signedInUser(), QStringLiteral("twosets"));
+    EXPECT_TRUE(contextHoldsToken(kTwoSets.token));
+  });
 }
 
 // Signed out, the last used account is not the account signed in: choosing it signs in.
