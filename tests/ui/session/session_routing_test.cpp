@@ -142,6 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CheckTokenAnyCode", Step::CheckToken,
                     R"({"method":"flickr.auth.checkToken","kind":"fail","code":105,"message":"down"})",
                     Outcome::Reauthorise, nullptr},
+        FailureCase{"CheckToken98", Step::CheckToken,
+                    R"({"method":"flickr.auth.checkToken","kind":"fail","code":98,"message":"Invalid auth token"})",
+                    Outcome::Reauthorise, nullptr},
+        FailureCase{"GetToken98", Step::GetToken,
+                    R"({"method":"flickr.auth.getToken","kind":"fail","code":98,"message":"Invalid auth token"})",
+                    Outcome::Reauthorise, nullptr},
         FailureCase{"CheckTokenAnswerCutOff", Step::CheckToken,
                     R"({"method":"flickr.auth.checkToken","kind":"truncated_xml"})", Outcome::Reauthorise, nullptr},
         FailureCase{"GetFrob98ShowsTheError", Step::GetFrob,
@@ -171,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Your photo was uploaded, but it could not be added to the requested photoset. "
                     "Flickr reported an error (error code 1)."},
         // 98 on a photoset call is shown, not answered with a new authorisation.
+        FailureCase{"AddPhoto98ShowsTheError", Step::AddPhoto,
+                    R"({"method":"flickr.photosets.addPhoto","kind":"fail","code":98,"message":"Invalid auth token"})",
+                    Outcome::Message,
+                    "Your photo was uploaded, but it could not be added to the requested photoset. "
+                    "Flickr reported an error (error code 98). Details: Invalid auth token."},
         FailureCase{"CreateSet98ShowsTheError", Step::CreateSet,
                     R"({"method":"flickr.photosets.create","kind":"fail","code":98,"message":"Invalid auth token"})",
                     Outcome::Message,
