@@ -54,6 +54,7 @@ HostErr removeNotify(HostPluginRef plugin, HostEventID event) {
   auto it = std::find_if(host->notifiers.begin(), host->notifiers.end(),
                          [&](const Notifier& n) { return n.plugin == record && n.event == event; });
   if (!record || it == host->notifiers.end()) return HOST_ERR_PARAM;
+  if (const int32_t fault = host->options.faults.removeNotifierFailureCode) return fault;
   host->notifiers.erase(it);
   return HOST_NO_ERR;
 }

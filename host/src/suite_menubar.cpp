@@ -116,6 +116,7 @@ HostErr insertItem(HostMenu menu, const char* text, uint16_t afterIndex, uint32_
                    uint32_t commandID, uint16_t* newIndex) {
   Menu* m = menuOf(menu);
   if (!m) return HOST_ERR_INVALID_MENU;
+  if (const int32_t fault = hostImpl()->options.faults.menuItemFailureCode) return fault;
   auto index = hostImpl()->menuBar->insertItemAfter(*m, afterIndex, MenuItem{text ? text : "", commandID, attributes, nullptr});
   if (!index) return index.status().code;
   if (newIndex) *newIndex = static_cast<uint16_t>(index.value());
@@ -125,6 +126,7 @@ HostErr insertItem(HostMenu menu, const char* text, uint16_t afterIndex, uint32_
 HostErr appendItem(HostMenu menu, const char* text, uint32_t attributes, uint32_t commandID, uint16_t* newIndex) {
   Menu* m = menuOf(menu);
   if (!m) return HOST_ERR_INVALID_MENU;
+  if (const int32_t fault = hostImpl()->options.faults.menuItemFailureCode) return fault;
   const int index = hostImpl()->menuBar->appendItem(*m, MenuItem{text ? text : "", commandID, attributes, nullptr});
   if (newIndex) *newIndex = static_cast<uint16_t>(index);
   return HOST_NO_ERR;

@@ -25,6 +25,21 @@ TEST(PluginLifecycle, StartupRegistersOneNotifierAndShutdownGivesEverythingBack)
   EXPECT_EQ(p.calls()->controller, nullptr);
 }
 
+TEST(PluginLifecycle, ANotifierTheHostKeepsAfterShutdownReachesNothing) {
+  PluginHost p("good");
+  ASSERT_EQ(p.startupResult(), 0);
+  EXPECT_EQ(p.doIt(), 0);
+  p.host().faults().removeNotifierFailureCode = HOST_ERR_PARAM;
+  EXPECT_EQ(p.call(easel::kInterfaceCaller, "Shutdown"), 0);
+  // The host still holds the notifier with the controller it was given, which is gone.
+  EXPECT_EQ(p.host().notifierCount(), 1);
+  for (int i = 0; i < 3; ++i) p.host().notify(HOST_EVENT_NOTIFY);
+  EXPECT_EQ(p.host().menuBar().topLevelMenuTitled("Mirrowdale"), nullptr) << "a freed controller added its menu";
+  EXPECT_EQ(p.host().dispatchMenuCommand(100), HOST_ERR_MENU_ITEM_NOT_FOUND);
+  ASSERT_NE(p.calls(), nullptr);
+  EXPECT_EQ(p.calls()->showWindow, 1);
+}
+
 TEST(PluginLifecycle, OnlyTheRightCallerAndSelectorAct) {
   PluginHost p("good");
   struct Row {

@@ -113,6 +113,34 @@ TEST(PluginMenu, AFailedInstallationIsNotRetried) {
   EXPECT_TRUE(report.clean()) << report.text();
 }
 
+TEST(PluginMenu, AnItemTheHostWillNotAddLeavesTheBarAsItWas) {
+  // With Help the maker menu is inserted before it; without, appended at the end. Either
+  // refusal must leave no half-made menu, and never touch Help.
+  for (const bool withHelp : {true, false}) {
+    SCOPED_TRACE(withHelp ? "insert before Help" : "append at the end");
+    easel::Faults faults;
+    faults.noHelpMenu = !withHelp;
+    faults.menuItemFailureCode = HOST_ERR_PARAM;
+    PluginHost p("good", faults);
+    EXPECT_EQ(p.startupResult(), 0) << "the menu is extra; the plug-in still starts";
+    easel::MenuBar& bar = p.host().menuBar();
+    const std::vector<std::string> titles = topLevelTitles(bar);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Mirrowdale"), 0);
+    EXPECT_EQ(bar.root().itemCount(), static_cast<int>(titles.size())) << "an empty item was left behind";
+    if (withHelp) {
+      ASSERT_FALSE(titles.empty());
+      EXPECT_EQ(titles.back(), "Help");
+      easel::Menu* help = bar.topLevelMenuTitled("Help");
+      ASSERT_NE(help, nullptr);
+      EXPECT_FALSE(help->items().empty());
+    }
+    EXPECT_EQ(p.host().dispatchMenuCommand(100), HOST_ERR_MENU_ITEM_NOT_FOUND);
+    EXPECT_EQ(p.doIt(), 0);
+    const easel::LeakReport report = p.shutDownAndReport();
+    EXPECT_TRUE(report.clean()) << report.text();
+  }
+}
+
 TEST(PluginMenu, ShutdownDetachesTheMenuAndCommand100ReachesNothing) {
   PluginHost p("good");
   easel::MenuBar& bar = p.host().menuBar();

@@ -40,6 +40,10 @@ struct Faults {
   bool missingUIHooks = false;
   // Build the menu bar without a "Help" menu.
   bool noHelpMenu = false;
+  // Non-zero: the menu-bar suite's insert and append of an item fail with this code.
+  int32_t menuItemFailureCode = 0;
+  // Non-zero: removing a notifier fails with this code and the notifier stays registered.
+  int32_t removeNotifierFailureCode = 0;
 };
 
 struct HostOptions {
