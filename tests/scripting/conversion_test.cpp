@@ -245,3 +245,51 @@ TEST_F(ScriptingConversion, SixteenBitsBecomeEightWithoutDrift) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour comes through a change of mode: a uniform patch in each mode ends as the same
+// sRGB colour (within what two colour engines and their profiles make of it), so a missing
+// or wrong transform shows, not only the format, size and profile of the output.
+TEST(ScriptingColour, APatchKeepsItsColourThroughEachModeChange) {
+  if (VIPS_INIT("scripting-colour-test")) FAIL() << "libvips did not start";
+  const auto dir = quorvelle::test::makeTempDir("colour");
+  const VImage orange = VImage::black(64, 48).new_from_image({230.0, 120.0, 30.0}).cast(VIPS_FORMAT_UCHAR).copy(
+      VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  const struct {
+    const char* name;
+    std::string file;
+    VImage image;
+    std::vector<double> expected;  // sRGB
+    double tolerance;
+  } cases[] = {
+      {"cmyk with profile", "cmyk.tif", orange.icc_export(VImage::option()->set("output_profile", "cmyk")),
+       {230, 120, 30}, 14},
+      // libvips makes its Lab under D65, the host reads Lab under D50 as ICC colour does:
+      // a few levels apart, far from an untransformed patch.
+      {"lab", "lab.tif", orange.colourspace(VIPS_INTERPRETATION_LAB), {230, 120, 30}, 10},
+      {"grey", "grey.png",
+       VImage::black(64, 48).new_from_image({128.0}).cast(VIPS_FORMAT_UCHAR).copy(
+           VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W)),
+       {128, 128, 128}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto source = dir / c.file;
+    c.image.write_to_file(source.c_str());
+    EaselProcess easel({source});
+    ASSERT_TRUE(easel.ready()) << easel.log();
+    Conversion conversion;
+    conversion.outputPath = (dir / (std::string(c.name) + ".png")).string();
+    conversion.jpeg = false;
+    const ScriptRun r = runScript(conversionScript(conversion));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const VImage out = VImage::new_from_file(conversion.outputPath.c_str());
+    ASSERT_EQ(out.bands(), 3);
+    const std::vector<double> seen = out.getpoint(32, 24);
+    for (int band = 0; band < 3; ++band)
+      EXPECT_NEAR(seen[size_t(band)], c.expected[size_t(band)], c.tolerance) << "band " << band;
+  }
+}
+
+}  // namespace
