@@ -86,6 +86,9 @@ TEST_F(AppkitModal, AVisibleWindowBecomesModalAndKeepsItsChildWindows) {
   Modal::runForWindow(&window);
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(child->isVisible());
+  // Once its loop is over the window takes no more than its share: nothing stays modal.
+  EXPECT_EQ(window.windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace
