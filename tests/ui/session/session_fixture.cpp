@@ -6,8 +6,6 @@
 #include <cstdlib>
 
 #include "quorvelle/appkit/main_queue.h"
-#include "quorvelle/appkit/preferences.h"
-#include "quorvelle/appkit/property_list.h"
 #include "quorvelle/appkit/sheets.h"
 #include "quorvelle/flickr/response.h"
 #include "quorvelle/preferences/Defaults.h"
@@ -23,12 +21,7 @@ void seedPreferencesFromResource() {
   static bool done = false;
   if (done) return;
   done = true;
-  ui_test::application();
-  auto resource = quorvelle::appkit::readDictionaryFile(ui_test::stagedResources() + u"/Defaults.plist");
-  ASSERT_TRUE(resource.ok()) << "the staged Defaults resource does not read as a dictionary";
-  quorvelle::appkit::Preferences::standard().registerDefaults(
-      {{QString::fromLatin1(Defaults::kPreferencesKey), QVariant(resource.value())}});
-  ASSERT_TRUE(Defaults::sharedInstance().hasWorkingCopy());
+  ASSERT_TRUE(ui_test::seedDefaultsFromResource()) << "the staged Defaults resource does not read as a dictionary";
 }
 
 void storeAccount(const SeededAccount& account, bool lastUsed) {

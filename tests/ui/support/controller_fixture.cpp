@@ -2,13 +2,27 @@
 
 #include <QAbstractButton>
 
+#include "quorvelle/appkit/preferences.h"
+#include "quorvelle/appkit/property_list.h"
 #include "quorvelle/appkit/sheets.h"
+#include "quorvelle/preferences/Defaults.h"
 
 namespace ui_test {
 
 void application() { conversion_test::qtApplication(); }
 
 QString stagedResources() { return QStringLiteral(QUORVELLE_UI_RESOURCES_DIR); }
+
+bool seedDefaultsFromResource() {
+  using com::Mirrowdale::Quorvelle::Defaults;
+  application();
+  auto resource = quorvelle::appkit::readDictionaryFile(stagedResources() + u"/Defaults.plist");
+  if (!resource.ok()) return false;
+  quorvelle::appkit::Preferences::standard().registerDefaults(
+      {{QString::fromLatin1(Defaults::kPreferencesKey), QVariant(resource.value())}});
+  Defaults::sharedInstance().loadDefaults();
+  return Defaults::sharedInstance().hasWorkingCopy();
+}
 
 std::unique_ptr<com::Mirrowdale::Quorvelle::WindowController> makeController(
     const QString& resourcesFolder) {

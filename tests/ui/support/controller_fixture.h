@@ -18,6 +18,11 @@ void application();
 // The staged Resources/ folder of the module.
 QString stagedResources();
 
+// Gives the preferences store the module's initial dictionary (the staged Defaults
+// resource), as the installed module has it, so the form and sign-in tokens have a working
+// copy to go to. True when the store has one.
+bool seedDefaultsFromResource();
+
 // A new controller over the staged resources; its window description is loaded at once.
 // Point QUORVELLE_FLICKR_BASE_URL at a sandbox before making one that talks to Flickr.
 std::unique_ptr<com::Mirrowdale::Quorvelle::WindowController> makeController(

@@ -18,7 +18,7 @@ using quorvelle::flickr::test::waitUntil;
 
 TEST(SignedIn, SecondShowWindowAsksForThePhotosetListAtOnce) {
   // The widgets' application first: the sandbox's helpers would otherwise make a bare one.
-  ASSERT_TRUE(window_test::seedDefaultsFromResource());
+  ASSERT_TRUE(ui_test::seedDefaultsFromResource());
   std::string why;
   auto sandbox = Sandbox::start({QStringLiteral("--seed"), QStringLiteral(SIGNED_IN_SEED)}, &why);
   ASSERT_NE(sandbox, nullptr) << why;

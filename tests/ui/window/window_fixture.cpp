@@ -7,10 +7,6 @@
 
 #include <memory>
 
-#include "controller_fixture.h"
-#include "quorvelle/appkit/preferences.h"
-#include "quorvelle/appkit/property_list.h"
-#include "quorvelle/preferences/Defaults.h"
 #include "test_support.h"
 
 namespace window_test {
@@ -49,17 +45,6 @@ void whenFound(std::function<QWidget*()> find, std::function<void(QWidget*)> act
     }
   });
   timer->start(10);
-}
-
-bool seedDefaultsFromResource() {
-  using com::Mirrowdale::Quorvelle::Defaults;
-  ui_test::application();
-  auto resource = quorvelle::appkit::readDictionaryFile(ui_test::stagedResources() + u"/Defaults.plist");
-  if (!resource.ok()) return false;
-  quorvelle::appkit::Preferences::standard().registerDefaults(
-      {{QString::fromLatin1(Defaults::kPreferencesKey), QVariant(resource.value())}});
-  Defaults::sharedInstance().loadDefaults();
-  return Defaults::sharedInstance().hasWorkingCopy();
 }
 
 }  // namespace window_test

@@ -25,10 +25,6 @@ void whenFound(std::function<QWidget*()> find, std::function<void(QWidget*)> act
 // The application-modal alert panel on screen, or null.
 QWidget* modalAlert();
 
-// Gives the preferences store the module's initial dictionary, as the installed module has
-// it, so the form and sign-in tokens have a working copy to go to. True when it has one.
-bool seedDefaultsFromResource();
-
 class NoDocument : public conversion_test::FixedController {
  public:
   bool HasOpenDocument() override { return false; }

@@ -133,7 +133,7 @@ TEST(AlertSheet, ApplicationModalAlertNeverReachesTheRouting) {
 // ---------------------------------------------------------------- cancel
 
 TEST(Cancel, StoresTheFormStopsCallsEndsTheLoopAndClosesTheWindow) {
-  ASSERT_TRUE(window_test::seedDefaultsFromResource());
+  ASSERT_TRUE(ui_test::seedDefaultsFromResource());
 
   auto controller = ui_test::makeController();
   QWidget* window = controller->uploadWindow();
