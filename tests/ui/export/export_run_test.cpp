@@ -198,7 +198,9 @@ TEST_F(ExportRun, ThePhotoArrivesWithEveryFieldAndTheDefaultButtonOpensItsPage) 
     EXPECT_EQ(leftWithAlertUp, QStringList()) << "the copy goes as soon as the photo is on the service";
     EXPECT_EQ(leftoverCopies(), QStringList());
     EXPECT_EQ(Modal::depth(), 0);
-    ASSERT_TRUE(seen_.size() >= 2) << seen_.join(u'|').toStdString();
+    // The sheet is sampled between events, so a small copy may be up before a second text
+    // is seen; the texts after each progress report are checked below, event by event.
+    ASSERT_FALSE(seen_.isEmpty());
     EXPECT_EQ(seen_.first(), s("Preparing the picture for upload…"));
     ASSERT_FALSE(afterProgress.isEmpty());
     EXPECT_EQ(afterProgress.last(), s("Upload complete, waiting for Flickr’s answer…"));
