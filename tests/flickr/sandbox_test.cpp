@@ -435,6 +435,11 @@ TEST_F(FlickrSandbox, CancelDuringAnUploadReportsCancelledAndLeavesNothingRunnin
 }
 
 TEST_F(FlickrSandbox, LargeUploadStreamsFromDiskWithFlatMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer keeps freed memory in quarantine (hundreds of megabytes), so the
+  // process's resident size no longer tells what the upload holds.
+  GTEST_SKIP() << "resident memory is not measurable under the address sanitizer";
+#endif
   constexpr qint64 kSize = 200ll * 1024 * 1024;
   const QString path = makeFile(QStringLiteral("large.jpg"), kSize);
   ASSERT_EQ(QFileInfo(path).size(), kSize);
