@@ -49,11 +49,7 @@ vips::VImage noisyPicture(int w, int h) {
       .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-QStringList recordedOpenings() {
-  QFile log(fromPath(quorvelle::test::recorderLog()));
-  if (!log.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
+using ui_test::recordedOpenings;
 
 class ExportRun : public ::testing::Test {
  protected:

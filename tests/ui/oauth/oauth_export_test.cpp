@@ -34,11 +34,7 @@ namespace flickr = quorvelle::flickr;
 
 QString fromPath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
-QStringList recordedOpenings() {
-  QFile log(fromPath(quorvelle::test::recorderLog()));
-  if (!log.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
+using ui_test::recordedOpenings;
 
 class OAuthExport : public ::testing::Test {
  protected:

@@ -30,12 +30,7 @@ void storeAccount(const SeededAccount& account, bool lastUsed) {
   if (lastUsed) defaults.setLastUserAccount(QString::fromLatin1(account.username));
 }
 
-QStringList openedAddresses() {
-  QFile log(QString::fromStdString(quorvelle::test::recorderLog().string()));
-  if (!log.open(QIODevice::ReadOnly)) return {};
-  QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-  return lines;
-}
+QStringList openedAddresses() { return ui_test::recordedOpenings(); }
 
 bool isAlert(QWidget* sheet) { return sheet && sheet->objectName() == u"alertPanel"; }
 

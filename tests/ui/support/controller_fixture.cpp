@@ -1,11 +1,13 @@
 #include "controller_fixture.h"
 
 #include <QAbstractButton>
+#include <QFile>
 
 #include "quorvelle/appkit/preferences.h"
 #include "quorvelle/appkit/property_list.h"
 #include "quorvelle/appkit/sheets.h"
 #include "quorvelle/preferences/Defaults.h"
+#include "test_support.h"
 
 namespace ui_test {
 
@@ -30,6 +32,12 @@ std::unique_ptr<com::Mirrowdale::Quorvelle::WindowController> makeController(
   auto controller = std::make_unique<com::Mirrowdale::Quorvelle::WindowController>(resourcesFolder);
   controller->window();
   return controller;
+}
+
+QStringList recordedOpenings() {
+  QFile log(QString::fromStdString(quorvelle::test::recorderLog().string()));
+  if (!log.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 QWidget* attachedSheet(QWidget* window) { return quorvelle::appkit::Sheets::attachedSheet(window); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -27,6 +28,9 @@ bool seedDefaultsFromResource();
 // Point QUORVELLE_FLICKR_BASE_URL at a sandbox before making one that talks to Flickr.
 std::unique_ptr<com::Mirrowdale::Quorvelle::WindowController> makeController(
     const QString& resourcesFolder = stagedResources());
+
+// Every address and file the module asked to open so far (the recorder's log), one a line.
+QStringList recordedOpenings();
 
 // The sheet attached to `window` now, or null.
 QWidget* attachedSheet(QWidget* window);
