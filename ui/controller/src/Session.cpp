@@ -136,9 +136,9 @@ void WindowController::performLoginToFlickr(QObject*) {
 void WindowController::switchUser(QObject*) {
   QWidget* uploadWindow = window();
   if (!uploadWindow || !_switchUserWindow || !_usersPopUp || !_loginButton) return;
-  // Switching while a call or the upload runs would start a second chain on the one
-  // shared call, and the first chain's answer would be routed by the new tag.
-  if ((_invoc && _invoc->isRunning()) || (_uploader && _uploader->isRunning())) return;
+  // Switching while a chain runs would start a second one on the one shared call, and the
+  // first chain's answer would be routed by the new tag.
+  if (isBusy()) return;
   if (appkit::Sheets::attachedSheet(uploadWindow)) return;
   _usersPopUp->clear();
   // The accounts this flow can sign in with.

@@ -154,8 +154,8 @@ void WindowController::verifierSheetDidEnd(QWidget* sheet, int returnCode, const
 void WindowController::showApplicationKey(QObject*) {
   QWidget* uploadWindow = window();
   if (!uploadWindow) return;
-  // A new key while a call runs would sign its retries with another identity.
-  if ((_invoc && _invoc->isRunning()) || (_uploader && _uploader->isRunning())) return;
+  // A new key while a chain runs would sign its retries with another identity.
+  if (isBusy()) return;
   if (appkit::Sheets::attachedSheet(uploadWindow)) return;
   beginApplicationKeySheet(QString());
 }
