@@ -358,6 +358,9 @@ TEST_F(PhotosetsSandboxTest, NothingStartsASecondChainWhileTheUploadAndItsWalkRu
   upload();
   tryEverything();
   EXPECT_TRUE(flickr::test::waitUntil([&] { return !exportButton->isEnabled(); })) << "Export stays enabled mid-chain";
+  auto* keyButton = outlet<QPushButton>("applicationKeyButton");
+  ASSERT_NE(keyButton, nullptr);
+  EXPECT_FALSE(keyButton->isEnabled()) << "the application key can change mid-chain";
   ASSERT_TRUE(waitForCompletionAlert());
   EXPECT_GE(refused, 1);
   EXPECT_FALSE(controller_->isBusy());

@@ -102,9 +102,11 @@ void translateTexts(QWidget* root, const appkit::StringTable& strings) {
   }
 }
 
-// Actions that start a chain of Flickr calls or an export.
+// Actions that start a chain of Flickr calls or an export, or change who signs one (the
+// application key): they wait, disabled, while a chain runs.
 bool startsChain(const QString& selector) {
-  return selector == u"export:" || selector == u"switchUser:" || selector == u"addNewPhotoset:";
+  return selector == u"export:" || selector == u"switchUser:" || selector == u"addNewPhotoset:" ||
+         selector == u"showApplicationKey:";
 }
 
 using ActionHandler = void (*)(WindowController&, QObject*);
