@@ -1,6 +1,5 @@
 #include "exchange.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkReply>
 
 #include "quorvelle/flickr/error_codes.h"
@@ -42,12 +41,6 @@ QNetworkRequest prepared(QNetworkRequest request) {
 
 void Exchange::post(const QNetworkRequest& request, const QByteArray& body) {
   watch(network_.post(prepared(request), body));
-}
-
-void Exchange::post(const QNetworkRequest& request, QHttpMultiPart* multipart) {
-  QNetworkReply* reply = network_.post(prepared(request), multipart);
-  multipart->setParent(reply);
-  watch(reply);
 }
 
 void Exchange::post(const QNetworkRequest& request, QIODevice* body) {

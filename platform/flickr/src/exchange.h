@@ -1,5 +1,5 @@
 // One HTTP POST and its answer, with a stall watchdog and a bound on the answer's size: the
-// method calls, the uploads and the OAuth token requests all go through it. It owns its
+// method calls and the OAuth token requests go through it (uploads through StreamedPost). It owns its
 // reply; abort() ends it without any report, so a superseded or cancelled request can never
 // report late.
 #pragma once
@@ -18,8 +18,6 @@
 #include <memory>
 
 #include "reply_outcome.h"
-
-class QHttpMultiPart;
 
 namespace quorvelle::flickr::internal {
 
@@ -45,8 +43,7 @@ class Exchange final : public QObject {
 
   // Requests are sent as prepareRequest (transport.h) makes them.
   void post(const QNetworkRequest& request, const QByteArray& body);
-  // These take ownership of the body.
-  void post(const QNetworkRequest& request, QHttpMultiPart* multipart);
+  // This takes ownership of the body.
   void post(const QNetworkRequest& request, QIODevice* body);
   void abort();
 

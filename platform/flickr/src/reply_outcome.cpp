@@ -52,50 +52,66 @@ Failure networkFailure(QNetworkReply::NetworkError error) {
 
 }  // namespace
 
+namespace {
+std::optional<QByteArray> headerOf(const QNetworkReply& reply, const char* name) {
+  if (!reply.hasRawHeader(name)) return std::nullopt;
+  return reply.rawHeader(name);
+}
+}  // namespace
+
+bool takeErrorStatus(ReplyOutcome& outcome, const QString& reasonPhrase, const QByteArray& body) {
+  if (outcome.httpStatus == 0 || (outcome.httpStatus >= 200 && outcome.httpStatus <= 299))
+    return false;
+  // The service answers some refusals (plain HTTP where it wants HTTPS, say) with an
+  // error status and its usual <err code msg>: its code says what to do, the status not.
+  if (body.left(64 * 1024).contains("<rsp")) {
+    const Result<QVariantMap> answer = parseAnswer(body.left(64 * 1024));
+    if (!answer && answer.failure().code >= 0) {
+      outcome.failure = answer.failure();
+      return true;
+    }
+  }
+  const QString reason = reasonPhrase.left(80);
+  outcome.failure = {errc::httpStatus,
+                     reason.isEmpty()
+                         ? QStringLiteral("the service answered HTTP %1").arg(outcome.httpStatus)
+                         : QStringLiteral("the service answered HTTP %1 (%2)")
+                               .arg(outcome.httpStatus)
+                               .arg(reason)};
+  // Some refusals name their reason only in the body (the OAuth token endpoints do).
+  outcome.body = body;
+  return true;
+}
+
 ReplyOutcome outcomeOf(QNetworkReply& reply, bool timedOut, const QList<QSslError>& sslErrors) {
   ReplyOutcome outcome;
   const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   outcome.httpStatus = status.isValid() ? status.toInt() : 0;
-  outcome.clockSkew = clockSkewOf(reply);
-  outcome.retryAfter = retryAfterOf(reply);
+  outcome.clockSkew = clockSkewOf(headerOf(reply, "Date"));
+  outcome.retryAfter = retryAfterOf(headerOf(reply, "Retry-After"));
 
   if (timedOut) {
     outcome.failure = {errc::timeout, QStringLiteral("the transfer stalled")};
     return outcome;
   }
-  if (outcome.httpStatus != 0 && (outcome.httpStatus < 200 || outcome.httpStatus > 299)) {
-    // The service answers some refusals (plain HTTP where it wants HTTPS, say) with an
-    // error status and its usual <err code msg>: its code says what to do, the status not.
-    const QByteArray body = reply.read(64 * 1024);
-    if (body.contains("<rsp")) {
-      const Result<QVariantMap> answer = parseAnswer(body);
-      if (!answer && answer.failure().code >= 0) {
-        outcome.failure = answer.failure();
-        return outcome;
-      }
-    }
-    const QString reason =
-        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(80);
-    outcome.failure = {errc::httpStatus,
-                       reason.isEmpty()
-                           ? QStringLiteral("the service answered HTTP %1").arg(outcome.httpStatus)
-                           : QStringLiteral("the service answered HTTP %1 (%2)")
-                                 .arg(outcome.httpStatus)
-                                 .arg(reason)};
-    // Some refusals name their reason only in the body (the OAuth token endpoints do).
-    outcome.body = body + reply.readAll();
+  if (takeErrorStatus(outcome,
+                      reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                      outcome.httpStatus >= 200 && outcome.httpStatus <= 299 ? QByteArray()
+                                                                              : reply.readAll()))
     return outcome;
-  }
   if (reply.error() != QNetworkReply::NoError) {
     outcome.failure = networkFailure(reply.error());
     if (outcome.failure.code == errc::tls && !sslErrors.isEmpty())
-      outcome.failure.detail = QStringLiteral("the service's certificate was refused: %1")
-                                   .arg(describeSslErrors(sslErrors));
+      outcome.failure.detail = certificateRefusal(sslErrors);
     return outcome;
   }
   outcome.ok = true;
   outcome.body = reply.readAll();
   return outcome;
+}
+
+QString certificateRefusal(const QList<QSslError>& errors) {
+  return QStringLiteral("the service's certificate was refused: %1").arg(describeSslErrors(errors));
 }
 
 bool isTransient(const Failure& failure, int httpStatus) {

@@ -28,6 +28,14 @@ struct ReplyOutcome {
 // code and message (the status alone says less).
 ReplyOutcome outcomeOf(QNetworkReply& reply, bool timedOut, const QList<QSslError>& sslErrors = {});
 
+// For an answer whose status is not 2xx: sets outcome's failure (the service's own code and
+// message when the body is its error answer, else the status) and body, and answers true.
+// Answers false, changing nothing, for a 2xx status or none.
+bool takeErrorStatus(ReplyOutcome& outcome, const QString& reasonPhrase, const QByteArray& body);
+
+// The detail of a failed handshake whose certificate check complained.
+QString certificateRefusal(const QList<QSslError>& errors);
+
 // A failure a repeated read-only request may get past: the network, a stall, 5xx, 429 (too
 // many requests), and the service's own "temporarily unavailable" (105).
 bool isTransient(const Failure& failure, int httpStatus);

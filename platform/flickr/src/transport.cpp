@@ -51,24 +51,26 @@ QList<QSslCertificate> systemCertificates(TrustCache& cache) {
 
 }  // namespace
 
+QSslConfiguration tlsConfiguration() {
+  QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+  // The default configuration trusts the system's authorities already, looking each one up
+  // as a handshake needs it. Any authority added to a configuration ends that lookup, so
+  // the whole system set is read in only when SSL_CERT_FILE adds some: otherwise the first
+  // request would stall the thread that sends it while hundreds of certificates are parsed.
+  // An unreadable file adds nothing: the system's authorities still apply, and a service
+  // they do not vouch for is refused as always.
+  TrustCache& cache = trustCache();
+  std::lock_guard lock(cache.mutex);
+  if (const QList<QSslCertificate> added = addedCertificates(cache); !added.isEmpty())
+    tls.setCaCertificates(systemCertificates(cache) + added);
+  tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  return tls;
+}
+
 void prepareRequest(QNetworkRequest& request) {
-  request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quorvelle"));
+  request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  if (request.url().scheme() == u"https") {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // The default configuration trusts the system's authorities already, looking each one up
-    // as a handshake needs it. Any authority added to a configuration ends that lookup, so
-    // the whole system set is read in only when SSL_CERT_FILE adds some: otherwise the first
-    // request would stall the thread that sends it while hundreds of certificates are parsed.
-    // An unreadable file adds nothing: the system's authorities still apply, and a service
-    // they do not vouch for is refused as always.
-    TrustCache& cache = trustCache();
-    std::lock_guard lock(cache.mutex);
-    if (const QList<QSslCertificate> added = addedCertificates(cache); !added.isEmpty())
-      tls.setCaCertificates(systemCertificates(cache) + added);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(tls);
-  }
+  if (request.url().scheme() == u"https") request.setSslConfiguration(tlsConfiguration());
 }
 
 std::optional<qint64> parseHttpDate(const QByteArray& text) {
@@ -83,16 +85,16 @@ std::optional<qint64> parseHttpDate(const QByteArray& text) {
   return when.toSecsSinceEpoch();
 }
 
-std::optional<qint64> clockSkewOf(const QNetworkReply& reply) {
-  if (!reply.hasRawHeader("Date")) return std::nullopt;
-  const auto service = parseHttpDate(reply.rawHeader("Date"));
+std::optional<qint64> clockSkewOf(const std::optional<QByteArray>& date) {
+  if (!date) return std::nullopt;
+  const auto service = parseHttpDate(*date);
   if (!service) return std::nullopt;
   return *service - QDateTime::currentSecsSinceEpoch();
 }
 
-std::optional<qint64> retryAfterOf(const QNetworkReply& reply) {
-  if (!reply.hasRawHeader("Retry-After")) return std::nullopt;
-  const QByteArray value = reply.rawHeader("Retry-After").trimmed();
+std::optional<qint64> retryAfterOf(const std::optional<QByteArray>& header) {
+  if (!header) return std::nullopt;
+  const QByteArray value = header->trimmed();
   bool number = false;
   const qint64 seconds = value.toLongLong(&number);
   if (number) return seconds >= 0 ? std::optional<qint64>(seconds) : std::nullopt;

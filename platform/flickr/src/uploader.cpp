@@ -2,15 +2,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <limits>
 
-#include "exchange.h"
-#include "send_once.h"
+#include "streamed_post.h"
 #include "quorvelle/flickr/arguments.h"
 #include "quorvelle/flickr/error_codes.h"
 #include "quorvelle/flickr/response.h"
@@ -43,12 +41,12 @@ QByteArray headerFileName(const QFileInfo& file) {
   return name.isEmpty() ? QByteArrayLiteral("photo") : name;
 }
 
-QHttpPart textPart(const QByteArray& name, const QByteArray& value) {
-  QHttpPart part;
-  part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QByteArray("form-data; name=\"" + name + '"'));
-  part.setBody(value);
-  return part;
+// A boundary no photo or text will hold by chance: 24 random bytes.
+QByteArray newBoundary() {
+  QByteArray random(24, Qt::Uninitialized);
+  QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
+                                       reinterpret_cast<quint32*>(random.data() + random.size()));
+  return "quorvelle-" + random.toHex();
 }
 
 // Scales both amounts by the same power of two until they fit 32 bits.
@@ -64,7 +62,7 @@ struct Uploader::Private {
   Context* context = nullptr;
   bool running = false;
   QVariant userInfo;
-  QPointer<internal::Exchange> exchange;
+  QPointer<internal::StreamedPost> transfer;
   qint64 sent = -1;   // last reported
   qint64 total = -1;  // request size as Qt reports it
 };
@@ -75,7 +73,7 @@ Uploader::Uploader(Context* context, QObject* parent)
 }
 
 Uploader::~Uploader() {
-  if (d_->exchange) d_->exchange->abort();
+  if (d_->transfer) d_->transfer->abort();
 }
 
 bool Uploader::isRunning() const { return d_->running; }
@@ -93,25 +91,24 @@ bool Uploader::start(const QString& path, const QVariantMap& photoInfo, const QV
   if (!prepared) return false;
 
   const QFileInfo info(path);
-  auto file = std::make_unique<internal::SendOnce<QFile>>(path);
+  auto file = std::make_unique<QFile>(path);
   if (!info.isFile() || !file->open(QIODevice::ReadOnly)) return false;
+  const qint64 fileSize = file->size();
 
   // The photo itself is not signed; every text field is.
   Parameters params = prepared.value().parameters;
   const QUrl url = d.context->endpoints().upload;
   d.context->signer().sign(params, d.context->token(), QByteArrayLiteral("POST"), url);
 
-  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  for (const auto& [name, value] : params) multipart->append(textPart(name, value));
-  QHttpPart photo;
-  photo.setHeader(QNetworkRequest::ContentDispositionHeader,
-                  QByteArray("form-data; name=\"photo\"; filename=\"" + headerFileName(info) + '"'));
-  photo.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeFor(info.suffix()));
-  photo.setBodyDevice(file.get());
-  file.release()->setParent(multipart);
-  multipart->append(photo);
-
-  QNetworkRequest request(url);
+  // The form around the photo: every text field, then the photo's own part.
+  const QByteArray boundary = newBoundary();
+  QByteArray head;
+  for (const auto& [name, value] : params)
+    head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+            value + "\r\n";
+  head += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"photo\"; filename=\"" +
+          headerFileName(info) + "\"\r\nContent-Type: " + contentTypeFor(info.suffix()) + "\r\n\r\n";
+  QByteArray tail = "\r\n--" + boundary + "--\r\n";
 
   d.running = true;
   d.userInfo = userInfo;
@@ -122,9 +119,9 @@ bool Uploader::start(const QString& path, const QVariantMap& photoInfo, const QV
   handlers.done = [this](const internal::ReplyOutcome& outcome) {
     const QVariant info = d_->userInfo;
     if (outcome.clockSkew) d_->context->setClockSkew(outcome.clockSkew);
-    if (d_->exchange) {
-      d_->exchange->deleteLater();
-      d_->exchange = nullptr;
+    if (d_->transfer) {
+      d_->transfer->deleteLater();
+      d_->transfer = nullptr;
     }
     if (!outcome.ok) {
       d_->running = false;
@@ -152,10 +149,11 @@ bool Uploader::start(const QString& path, const QVariantMap& photoInfo, const QV
     emit completed(photoId, info);
   };
   const TransferOptions& options = d.context->transferOptions();
-  // Every upload on a connection of its own, and never sent twice (see send_once.h).
-  d.exchange = new internal::Exchange(nullptr, options.stallTimeout, options.answerTimeout,
-                                      std::move(handlers), this);
-  d.exchange->post(request, multipart);
+  // Every upload on a connection of its own, and never sent twice.
+  d.transfer = new internal::StreamedPost(options.stallTimeout, options.answerTimeout,
+                                          std::move(handlers), this);
+  d.transfer->post(url, "multipart/form-data; boundary=" + boundary, std::move(head),
+                   std::move(file), fileSize, std::move(tail));
   return true;
 }
 
@@ -174,10 +172,10 @@ void Uploader::onProgress(qint64 sent, qint64 total) {
 void Uploader::cancel() {
   Private& d = *d_;
   if (!d.running) return;
-  if (d.exchange) {
-    d.exchange->abort();
-    d.exchange->deleteLater();
-    d.exchange = nullptr;
+  if (d.transfer) {
+    d.transfer->abort();
+    d.transfer->deleteLater();
+    d.transfer = nullptr;
   }
   d.running = false;
   emit cancelled(d.userInfo);
