@@ -3,7 +3,8 @@
 //   upload-bench token  --base URL --user NAME --password PASS
 //       signs NAME in through the frob chain and prints the token
 //   upload-bench upload --base URL --token TOKEN --file PATH
-//       uploads PATH once and prints "seconds=S rss-growth-kb=K photo=ID"
+//       reads the account's upload status, as the window does first, then uploads PATH once
+//       and prints "seconds=S rss-growth-kb=K photo=ID"
 //
 // The time runs from start() to the completed report; the memory figure is the largest
 // resident size seen during the upload (sampled every 10 ms) minus the size just before it
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "quorvelle/flickr/arguments.h"
 #include "quorvelle/flickr/call.h"
 #include "quorvelle/flickr/uploader.h"
 
@@ -121,10 +123,17 @@ int uploadOnce(const QStringList& args) {
   // The frob sign-in and its api_sig, as curl signs its upload beside ours.
   Context context(kApiKey, kSecret, Endpoints::fromBase(QUrl(option(args, "--base"))), AuthFlow::Legacy);
   context.setToken(option(args, "--token"));
+  // The window reads the account's upload status before every upload, in the same process
+  // and over the same client; the upload is timed as it then runs. (That first request is
+  // what sets up the client's trust, a once-per-process cost: with SSL_CERT_FILE set, as
+  // here, it parses the system's certificate authorities.)
+  QString why;
+  if (!call(context, QStringLiteral("flickr.people.getUploadStatus"),
+            {QStringLiteral("auth"), nullMarker()}, &why))
+    return fail(why.toUtf8().constData());
   Uploader uploader(&context);
   QEventLoop loop;
   QString photo;
-  QString why;
   const qint64 before = residentKb();
   qint64 peak = before;
   // Sampled on a timer rather than per progress report, so that measuring costs the
