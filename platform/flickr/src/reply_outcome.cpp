@@ -8,8 +8,6 @@
 
 namespace quorvelle::flickr::internal {
 
-namespace {
-
 // Qt's own error strings name the URL, which may carry an address a user should not see
 // in an error message; these texts say only what happened.
 Failure networkFailure(QNetworkReply::NetworkError error) {
@@ -50,9 +48,9 @@ Failure networkFailure(QNetworkReply::NetworkError error) {
   }
 }
 
-}  // namespace
 
 namespace {
+
 std::optional<QByteArray> headerOf(const QNetworkReply& reply, const char* name) {
   if (!reply.hasRawHeader(name)) return std::nullopt;
   return reply.rawHeader(name);

@@ -28,6 +28,9 @@ struct ReplyOutcome {
 // code and message (the status alone says less).
 ReplyOutcome outcomeOf(QNetworkReply& reply, bool timedOut, const QList<QSslError>& sslErrors = {});
 
+// A network failure in the client's terms: its code and a text that names no address.
+Failure networkFailure(QNetworkReply::NetworkError error);
+
 // For an answer whose status is not 2xx: sets outcome's failure (the service's own code and
 // message when the body is its error answer, else the status) and body, and answers true.
 // Answers false, changing nothing, for a 2xx status or none.

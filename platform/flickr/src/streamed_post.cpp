@@ -29,35 +29,39 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 // Progress is passed on at most this often (and always at its start and end).
 constexpr qint64 kProgressIntervalMs = 50;
 
+// The texts are the calls' own (reply_outcome.h), whichever layer noticed the failure.
 Failure socketFailure(QAbstractSocket::SocketError error) {
   using S = QAbstractSocket;
+  using R = QNetworkReply;
   switch (error) {
     case S::ConnectionRefusedError:
-      return {errc::network, QStringLiteral("the service refused the connection")};
+      return networkFailure(R::ConnectionRefusedError);
     case S::RemoteHostClosedError:
-      return {errc::network, QStringLiteral("the service closed the connection early")};
+      return networkFailure(R::RemoteHostClosedError);
     case S::HostNotFoundError:
-      return {errc::network, QStringLiteral("the service's host name is unknown")};
+      return networkFailure(R::HostNotFoundError);
     case S::SocketTimeoutError:
-      return {errc::timeout, QStringLiteral("the connection timed out")};
+      return networkFailure(R::TimeoutError);
     case S::NetworkError:
-      return {errc::network, QStringLiteral("the network is not available")};
+      return networkFailure(R::TemporaryNetworkFailureError);
     case S::SslHandshakeFailedError:
     case S::SslInternalError:
     case S::SslInvalidUserDataError:
-      return {errc::tls, QStringLiteral("the secure connection could not be established")};
+      return networkFailure(R::SslHandshakeFailedError);
     case S::ProxyConnectionRefusedError:
     case S::ProxyConnectionClosedError:
     case S::ProxyConnectionTimeoutError:
     case S::ProxyNotFoundError:
     case S::ProxyProtocolError:
     case S::ProxyAuthenticationRequiredError:
-      return {errc::network, QStringLiteral("the proxy could not be used")};
+      return networkFailure(R::ProxyConnectionRefusedError);
     default:
       return {errc::network,
               QStringLiteral("network failure (socket code %1)").arg(static_cast<int>(error))};
   }
 }
+
+Failure brokenProtocol() { return networkFailure(QNetworkReply::ProtocolFailure); }
 
 QByteArray hostHeader(const QUrl& url) {
   QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
@@ -293,7 +297,7 @@ bool StreamedPost::parseHead() {
     bool number = false;
     const int status = statusLine.value(1).toInt(&number);
     if (!statusLine.first().startsWith("HTTP/1.") || !number || status < 100 || status > 999) {
-      fail(errc::network, QStringLiteral("the service's answer broke the protocol"));
+      fail(brokenProtocol());
       return false;
     }
     received_.remove(0, end + 4);
@@ -319,7 +323,7 @@ bool StreamedPost::parseHead() {
         bool ok = false;
         const qint64 n = value.toLongLong(&ok);
         if (!ok || n < 0) {
-          fail(errc::network, QStringLiteral("the service's answer broke the protocol"));
+          fail(brokenProtocol());
           return false;
         }
         length = n;
@@ -363,10 +367,12 @@ bool StreamedPost::bodyComplete() {
         if (const qsizetype ext = sizeText.indexOf(';'); ext >= 0) sizeText.truncate(ext);
         bool ok = false;
         const qint64 size = sizeText.trimmed().toLongLong(&ok, 16);
-        if (!ok || size < 0 || body_.size() + size > answerLimit_) {
-          fail(ok ? errc::malformedAnswer : errc::network,
-               ok ? QStringLiteral("the answer is too large")
-                  : QStringLiteral("the service's answer broke the protocol"));
+        if (!ok || size < 0) {
+          fail(brokenProtocol());
+          return false;
+        }
+        if (body_.size() + size > answerLimit_) {
+          fail(errc::malformedAnswer, QStringLiteral("the answer is too large"));
           return false;
         }
         if (size == 0) {
@@ -398,7 +404,7 @@ void StreamedPost::onSocketError(QAbstractSocket::SocketError error) {
   Failure failure = socketFailure(error);
   if (failure.code == errc::tls && !sslErrors_.isEmpty())
     failure.detail = certificateRefusal(sslErrors_);
-  fail(failure.code, failure.detail);
+  fail(failure);
 }
 
 void StreamedPost::finishWithAnswer() {

@@ -60,6 +60,7 @@ class StreamedPost final : public QObject {
   void finish(const ReplyOutcome& outcome);
   void finishWithAnswer();
   void fail(int code, const QString& detail);
+  void fail(const Failure& failure) { fail(failure.code, failure.detail); }
   qint64 pendingBytes() const;
 
   std::chrono::milliseconds stall_;
