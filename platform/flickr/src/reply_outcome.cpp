@@ -48,7 +48,6 @@ Failure networkFailure(QNetworkReply::NetworkError error) {
   }
 }
 
-
 namespace {
 
 std::optional<QByteArray> headerOf(const QNetworkReply& reply, const char* name) {

@@ -64,7 +64,7 @@ struct Uploader::Private {
   QVariant userInfo;
   QPointer<internal::StreamedPost> transfer;
   qint64 sent = -1;   // last reported
-  qint64 total = -1;  // request size as Qt reports it
+  qint64 total = -1;  // the request body's size, as the transfer reports it
 };
 
 Uploader::Uploader(Context* context, QObject* parent)
