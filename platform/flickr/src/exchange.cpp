@@ -7,11 +7,6 @@
 
 namespace quorvelle::flickr::internal {
 
-namespace {
-// The service's answers are a few kilobytes; anything near this is not one of them.
-constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
-}  // namespace
-
 Exchange::Exchange(QNetworkAccessManager* network, std::chrono::milliseconds stall,
                    std::chrono::milliseconds answerWait, Handlers handlers, QObject* parent)
     : QObject(parent),

@@ -18,7 +18,6 @@ namespace quorvelle::flickr::internal {
 
 namespace {
 
-constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
 // The file is read in pieces of this size, and no more is written while this much waits in
 // the socket's buffers: enough for the line never to run dry, little enough to keep memory
 // flat.
@@ -84,8 +83,7 @@ StreamedPost::StreamedPost(std::chrono::milliseconds stall, std::chrono::millise
     : QObject(parent),
       stall_(stall),
       answerWait_(answerWait),
-      handlers_(std::move(handlers)),
-      answerLimit_(kMaxAnswerBytes) {
+      handlers_(std::move(handlers)) {
   watchdog_.setSingleShot(true);
   connect(&watchdog_, &QTimer::timeout, this,
           [this] { fail(errc::timeout, QStringLiteral("the transfer stalled")); });
@@ -115,13 +113,14 @@ void StreamedPost::post(const QUrl& url, const QByteArray& contentType, QByteArr
     connect(socket, &QSslSocket::sslErrors, this,
             [this](const QList<QSslError>& errors) { sslErrors_ += errors; });
     connect(socket, &QSslSocket::encrypted, this, &StreamedPost::onConnected);
+    // Written through the socket: each time its buffers take some, more is written.
+    connect(socket, &QSslSocket::bytesWritten, this, &StreamedPost::onWritten);
     connect(socket, &QSslSocket::encryptedBytesWritten, this, &StreamedPost::onWritten);
     socket_ = socket;
   } else {
     socket_ = new QTcpSocket(this);
     connect(socket_, &QTcpSocket::connected, this, &StreamedPost::onConnected);
   }
-  connect(socket_, &QTcpSocket::bytesWritten, this, &StreamedPost::onWritten);
   connect(socket_, &QTcpSocket::readyRead, this, &StreamedPost::onReadable);
   connect(socket_, &QTcpSocket::errorOccurred, this, &StreamedPost::onSocketError);
   connect(socket_, &QTcpSocket::disconnected, this,
@@ -274,7 +273,7 @@ void StreamedPost::onReadable() {
   if (draining_) return;  // readAhead takes it from here
   watchdog_.start(stall_);
   // However the answer is framed, this much unread means it is not one of the service's.
-  if (received_.size() > kMaxHeadBytes + 2 * answerLimit_) {
+  if (received_.size() > kMaxHeadBytes + 2 * kMaxAnswerBytes) {
     fail(errc::malformedAnswer, QStringLiteral("the answer is too large"));
     return;
   }
@@ -337,7 +336,7 @@ bool StreamedPost::parseHead() {
     } else if (length) {
       framing_ = Framing::Length;
       contentLength_ = *length;
-      if (contentLength_ > answerLimit_) {
+      if (contentLength_ > kMaxAnswerBytes) {
         fail(errc::malformedAnswer, QStringLiteral("the answer is too large"));
         return false;
       }
@@ -356,7 +355,7 @@ bool StreamedPost::bodyComplete() {
       body_ = received_.left(contentLength_);
       return true;
     case Framing::UntilClose:
-      if (received_.size() > answerLimit_)
+      if (received_.size() > kMaxAnswerBytes)
         fail(errc::malformedAnswer, QStringLiteral("the answer is too large"));
       return false;
     case Framing::Chunked:
@@ -371,7 +370,7 @@ bool StreamedPost::bodyComplete() {
           fail(brokenProtocol());
           return false;
         }
-        if (body_.size() + size > answerLimit_) {
+        if (body_.size() + size > kMaxAnswerBytes) {
           fail(errc::malformedAnswer, QStringLiteral("the answer is too large"));
           return false;
         }

@@ -36,9 +36,6 @@ class StreamedPost final : public QObject {
                Exchange::Handlers handlers, QObject* parent);
   ~StreamedPost() override;
 
-  // An answer larger than this fails as malformed (default: 16 MiB).
-  void setAnswerLimit(qint64 bytes) { answerLimit_ = bytes; }
-
   // Sends head, the file's first fileSize bytes, then tail, as the body of a POST to url
   // (http or https). The file must be open for reading.
   void post(const QUrl& url, const QByteArray& contentType, QByteArray head,
@@ -66,7 +63,6 @@ class StreamedPost final : public QObject {
   std::chrono::milliseconds stall_;
   std::chrono::milliseconds answerWait_;
   Exchange::Handlers handlers_;
-  qint64 answerLimit_;
   QTimer watchdog_;
 
   QPointer<QTcpSocket> socket_;
@@ -100,7 +96,7 @@ class StreamedPost final : public QObject {
   QByteArray body_;
   qsizetype chunkedAt_ = 0;  // how far the chunked body in received_ is decoded
   bool finished_ = false;
-  bool draining_ = false;  // reading what a failed connection still holds
+  bool draining_ = false;  // readAhead is reading; what the socket reports waits for it
 };
 
 }  // namespace quorvelle::flickr::internal

@@ -16,6 +16,9 @@ namespace quorvelle::flickr::internal {
 
 inline constexpr char kUserAgent[] = "Quorvelle";
 
+// The service's answers are a few kilobytes; anything near this is not one of them.
+inline constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
 // The TLS set-up of every connection to the service: the certificate authorities it trusts
 // are the system's, plus those in the file SSL_CERT_FILE names when it is set (Qt's own TLS
 // set-up does not read it; read again when it changes). Certificate checks are never
