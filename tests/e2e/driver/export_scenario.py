@@ -469,16 +469,23 @@ def is_progress_text(text):
     return any(T.pattern(key).match(text) for key in PROGRESS_TEXTS)
 
 
+def upload_button_and_sheet(ui, window):
+    """The Upload button once it is enabled, the progress sheets and their status lines. The
+    sheet is made with the window and only shown during work: its status line is found
+    first, so a watch reads one label instead of walking the tree."""
+    drv = ui.drv
+    upload = drv.wait_for(window, ("push button",), T("Upload"), 20, "the Upload button")
+    wait_until(lambda: drv.is_enabled(upload), 30, "the Upload button to be enabled")
+    sheets = [d for d in drv.children(ui.app) if drv.name(d) == T(PROGRESS)]
+    status = [s for sheet in sheets for s in drv.described(sheet, T("Status"))]
+    return upload, sheets, status
+
+
 def watch_upload(ui, window, session, timeout=300, each_poll=None):
     """Presses Upload and follows the progress sheet to the completion alert. Returns the
     progress texts seen, in order, the seconds from the press to the alert, and the alert."""
     drv = ui.drv
-    upload = drv.wait_for(window, ("push button",), T("Upload"), 20, "the Upload button")
-    wait_until(lambda: drv.is_enabled(upload), 30, "the Upload button to be enabled")
-    # The sheet is made with the window and only shown during work: find its status line
-    # first, so the watch below reads one label instead of walking the tree.
-    sheets = [d for d in drv.children(ui.app) if drv.name(d) == T(PROGRESS)]
-    status = [s for sheet in sheets for s in drv.described(sheet, T("Status"))]
+    upload, _, status = upload_button_and_sheet(ui, window)
     started = time.monotonic()
     drv.act(upload)
     seen = []
@@ -532,10 +539,7 @@ def stop_during_upload(ui, window, timeout=240):
     """Presses Upload, follows the sheet's byte counts until they have gone up at least
     twice, then presses the sheet's Stop. Returns the texts seen and the counts read."""
     drv = ui.drv
-    upload = drv.wait_for(window, ("push button",), T("Upload"), 20, "the Upload button")
-    wait_until(lambda: drv.is_enabled(upload), 30, "the Upload button to be enabled")
-    sheets = [d for d in drv.children(ui.app) if drv.name(d) == T(PROGRESS)]
-    status = [s for sheet in sheets for s in drv.described(sheet, T("Status"))]
+    upload, sheets, status = upload_button_and_sheet(ui, window)
     check(status, "the progress sheet has no status line to follow")
     stop = drv.wait_for(sheets[0], ("push button",), T("Stop"), 10, "the progress sheet's Stop")
     drv.act(upload)

@@ -13,7 +13,7 @@ LOCALES = {"en": "en_US.UTF-8", "de": "de_DE.UTF-8", "fr": "fr_FR.UTF-8", "ja": 
 _PLACEHOLDER = re.compile(r"%(?:([0-9]+)\$)?(l{0,2}[diu]|@|%)")
 
 
-def _read(path):
+def _read_table(path):
     table = {}
     for message in ET.parse(path).getroot().iter("message"):
         text = message.findtext("translation")
@@ -28,9 +28,9 @@ class Texts:
             raise ValueError(f"no string table for the language {language!r} (have {sorted(LOCALES)})")
         folder = os.path.join(source_dir, "resources", "strings")
         self.language = language
-        self._table = _read(os.path.join(folder, "en.ts"))
+        self._table = _read_table(os.path.join(folder, "en.ts"))
         if language != "en":
-            self._table.update(_read(os.path.join(folder, f"{language}.ts")))
+            self._table.update(_read_table(os.path.join(folder, f"{language}.ts")))
 
     def __call__(self, key):
         try:
@@ -52,13 +52,13 @@ class Texts:
     def pattern(self, key):
         """A regular expression that the text of `key` matches whatever fills it; its groups
         are the placeholders in the order the text has them."""
-        return self._read(key)[0]
+        return self._compile(key)[0]
 
     def fills(self, key, text):
         """What fills the placeholders of `key`'s text in `text`, in their order as the
         English text has them (a translation may put them in another); None when `text` is
         not that text."""
-        regex, order = self._read(key)
+        regex, order = self._compile(key)
         match = regex.match(text or "")
         if not match:
             return None
@@ -67,7 +67,7 @@ class Texts:
             values[index] = match.group(group + 1)
         return values
 
-    def _read(self, key):
+    def _compile(self, key):
         parts = _PLACEHOLDER.split(self(key))
         # split() gives text, position, conversion, text, ...: every third piece is text.
         out, order = [], []
