@@ -27,13 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QGuiApplication& app() {
-  static int argc = 1;
-  static char name[] = "resources-files-test";
-  static char* argv[] = {name, nullptr};
-  static auto* instance = new QGuiApplication(argc, argv);
-  return *instance;
-}
+QGuiApplication& app() { return quorvelle::test::application<QGuiApplication>("resources-files-test"); }
 
 QByteArray readAll(const QString& path) {
   QFile f(path);

@@ -21,13 +21,7 @@ namespace {
 namespace Q = com::Mirrowdale::Quorvelle;
 using quorvelle::appkit::NibLoader;
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "resources-nib-load-test";
-  static char* argv[] = {name, nullptr};
-  static auto* instance = new QApplication(argc, argv);
-  return *instance;
-}
+QApplication& app() { return quorvelle::test::application<QApplication>("resources-nib-load-test"); }
 
 TEST(ResourcesNibLoad, TheDescriptionLoadsWithTheModulesOwnClasses) {
   app();

@@ -11,4 +11,14 @@ inline QString stagedResource(const char* name) {
 }
 inline QString resourceSources() { return QStringLiteral(QUORVELLE_RESOURCES_SOURCE_DIR); }
 
+// The test program's one application object (QCoreApplication, QGuiApplication or
+// QApplication), made on first use; Qt keeps argc and argv, so they live as long as it does.
+template <class Application>
+Application& application(const char* programName) {
+  static int argc = 1;
+  static char* argv[] = {const_cast<char*>(programName), nullptr};
+  static auto* instance = new Application(argc, argv);
+  return *instance;
+}
+
 }  // namespace quorvelle::test

@@ -16,13 +16,7 @@
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "resources-strings-test";
-  static char* argv[] = {name, nullptr};
-  static auto* instance = new QCoreApplication(argc, argv);
-  return *instance;
-}
+QCoreApplication& app() { return quorvelle::test::application<QCoreApplication>("resources-strings-test"); }
 
 class ResourcesStrings : public ::testing::Test {
  protected:

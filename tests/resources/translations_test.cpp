@@ -18,13 +18,7 @@
 
 namespace {
 
-QCoreApplication& app() {
-  static int argc = 1;
-  static char name[] = "resources-translations-test";
-  static char* argv[] = {name, nullptr};
-  static auto* instance = new QCoreApplication(argc, argv);
-  return *instance;
-}
+QCoreApplication& app() { return quorvelle::test::application<QCoreApplication>("resources-translations-test"); }
 
 // id -> translation, in file order.
 using Table = std::vector<std::pair<QString, QString>>;

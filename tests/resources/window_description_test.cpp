@@ -35,13 +35,7 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "resources-window-description-test";
-  static char* argv[] = {name, nullptr};
-  static auto* instance = new QApplication(argc, argv);
-  return *instance;
-}
+QApplication& app() { return quorvelle::test::application<QApplication>("resources-window-description-test"); }
 
 // Our own classes are made as their Qt base here; the real ones are checked where the
 // module's loader is used.
